@@ -1,0 +1,36 @@
+# Shared build settings for the project's own targets.
+
+option(BRINDLE_SANITIZE "Sanitizers to build with: address,undefined or thread" "")
+
+if(BRINDLE_SANITIZE)
+  set(_san_flags -fsanitize=${BRINDLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(${_san_flags})
+  add_link_options(${_san_flags})
+endif()
+
+# Warnings are errors for our own code only; third-party headers are
+# included as system headers and stay quiet.
+function(brindle_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wthread-safety)
+  endif()
+endfunction()
+
+# brindle_test(name SOURCES a.cc b.cc LIBS x y)
+function(brindle_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  brindle_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  # Each test gets a home of its own: user defaults, logs and the Library
+  # folder never touch the real one.
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/.config")
+endfunction()
