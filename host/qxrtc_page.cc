@@ -1,0 +1,84 @@
+// qxrtc-page --plugin PATH SCRIPT.json
+//
+// Plays a classroom page against the media plug-in and writes what the
+// plug-in sends out as JSON lines on standard output.
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Host.h"
+#include "ScenarioRunner.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kScenarioFailed = 1;
+constexpr int kLeaked = 3;
+
+int Usage() {
+  std::fprintf(stderr, "usage: qxrtc-page --plugin PATH SCRIPT.json\n");
+  return kBadUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string plugin;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
+      plugin = argv[++i];
+    } else if (argv[i][0] == '-') {
+      return Usage();
+    } else if (script.empty()) {
+      script = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (plugin.empty() || script.empty()) return Usage();
+
+  std::ifstream file(script);
+  if (!file) {
+    std::fprintf(stderr, "qxrtc-page: cannot read %s\n", script.c_str());
+    return kBadUsage;
+  }
+  std::stringstream content;
+  content << file.rdbuf();
+  nlohmann::json steps = nlohmann::json::parse(content.str(), nullptr, false);
+  if (steps.is_discarded()) {
+    std::fprintf(stderr, "qxrtc-page: %s is not valid JSON\n", script.c_str());
+    return kBadUsage;
+  }
+
+  int status = 0;
+  {
+    host::Host host;
+    std::string error;
+    if (!host.LoadPlugin(plugin, &error)) {
+      std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());
+      return kScenarioFailed;
+    }
+    {
+      host::ScenarioRunner runner(host, stdout);
+      error = runner.Run(steps);
+      if (!error.empty()) {
+        std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());
+        status = kScenarioFailed;
+      }
+      host.ShutdownModule();
+    }
+    std::fflush(stdout);
+    if (const size_t leaked = host.vars().LiveCount(); leaked != 0) {
+      std::fprintf(stderr, "qxrtc-page: the plug-in leaked %zu page values\n", leaked);
+      if (status == 0) status = kLeaked;
+    }
+  }
+  return status;
+}

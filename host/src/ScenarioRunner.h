@@ -1,0 +1,42 @@
+#ifndef HOST_SCENARIO_RUNNER_H_
+#define HOST_SCENARIO_RUNNER_H_
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Host.h"
+#include "SimRouter.h"
+
+namespace host {
+
+// Plays a page scenario (a JSON array of steps) against a loaded plug-in
+// and writes the transcript: one JSON object per line, each with "t" and
+// one of "page", "console", "notification", "open_url" or "created".
+class ScenarioRunner {
+ public:
+  ScenarioRunner(Host& host, std::FILE* transcript);
+  ~ScenarioRunner();
+
+  // Runs every step; on a bad step stops and answers its error text
+  // (naming the step), else the empty text.
+  std::string Run(const nlohmann::json& steps);
+
+ private:
+  std::string RunStep(const nlohmann::json& step);
+  std::string Element(const nlohmann::json& step, const char* key, PP_Instance* instance) const;
+  void WriteLine(nlohmann::ordered_json line);
+
+  Host& host_;
+  std::FILE* out_;
+  SimRouter sim_;
+  std::map<std::string, PP_Instance> elements_;
+  std::mutex out_mutex_;
+};
+
+}  // namespace host
+
+#endif

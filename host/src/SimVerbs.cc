@@ -1,0 +1,9 @@
+#include "SimRouter.h"
+
+namespace host {
+
+void RegisterSimVerbs(SimRouter& router) {
+  (void)router;
+}
+
+}  // namespace host

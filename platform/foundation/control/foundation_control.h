@@ -1,0 +1,32 @@
+#ifndef FOUNDATION_CONTROL_H_
+#define FOUNDATION_CONTROL_H_
+
+// Steering for the page host and the tests: what the simulated machine
+// looks like, and taps on what leaves the process.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "AppKit/Screen.h"
+#include "Foundation/NotificationCenter.h"
+
+namespace ns::control {
+
+// The main screen; nullopt means no screen. Default: scale 1, 1440 x 900.
+void SetMainScreen(std::optional<Screen> screen);
+
+// Called at once, on the posting thread, for every distributed notification
+// posted in this process (empty function: none).
+void SetDistributedNotificationTap(std::function<void(const Notification&)> tap);
+
+// Called for every URL opened; its answer is openURL's. Without a tap every
+// well-formed URL counts as opened.
+void SetOpenURLTap(std::function<bool(const std::string&)> tap);
+
+// Called with every system-log line, on the logging thread.
+void SetLogTap(std::function<void(const std::string&)> tap);
+
+}  // namespace ns::control
+
+#endif

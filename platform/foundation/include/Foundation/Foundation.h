@@ -1,0 +1,9 @@
+#ifndef FOUNDATION_FOUNDATION_H_
+#define FOUNDATION_FOUNDATION_H_
+
+#include "Foundation/Log.h"
+#include "Foundation/NotificationCenter.h"
+#include "Foundation/RunLoop.h"
+#include "Foundation/Value.h"
+
+#endif
