@@ -1,5 +1,5 @@
 // A counted reference to a client struct (an object of the program that
-// loaded the library), released through its own callbacks.
+// loaded the library), released through its own callbacks. Render thread.
 #ifndef CEF_SRC_FRAMEWORK_CLIENT_REF_H_
 #define CEF_SRC_FRAMEWORK_CLIENT_REF_H_
 

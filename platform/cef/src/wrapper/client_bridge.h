@@ -1,6 +1,7 @@
 // The library's side of a client object: a C struct of callbacks that holds
 // one reference to the client object for as long as the library keeps the
-// struct. Derived classes fill in the callbacks and add no data.
+// struct. Derived classes fill in the callbacks and add no data. Lives on
+// the thread of the client object; the count itself is atomic.
 #ifndef CEF_SRC_WRAPPER_CLIENT_BRIDGE_H_
 #define CEF_SRC_WRAPPER_CLIENT_BRIDGE_H_
 
