@@ -27,18 +27,16 @@ class CefBaseRefCounted {
   virtual ~CefBaseRefCounted() = default;
 };
 
-// A thread-safe reference count, 0 after construction.
+// A thread-safe reference count, 0 after construction. Decrements and reads
+// are fully ordered, so whoever sees the count reach 0 sees every write made
+// through the other references.
 class CefRefCount {
  public:
   void AddRef() const { count_.fetch_add(1, std::memory_order_relaxed); }
   // Returns true when the count reached 0.
-  bool Release() const {
-    return count_.fetch_sub(1, std::memory_order_acq_rel) == 1;
-  }
-  bool HasOneRef() const { return count_.load(std::memory_order_acquire) == 1; }
-  bool HasAtLeastOneRef() const {
-    return count_.load(std::memory_order_acquire) != 0;
-  }
+  bool Release() const { return count_.fetch_sub(1) == 1; }
+  bool HasOneRef() const { return count_.load() == 1; }
+  bool HasAtLeastOneRef() const { return count_.load() != 0; }
 
  private:
   mutable std::atomic<int> count_{0};
