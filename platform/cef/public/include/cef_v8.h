@@ -80,10 +80,7 @@ class CefV8Exception : public virtual CefBaseRefCounted {
   virtual CefString GetMessage() = 0;
 };
 
-class CefV8StackTrace : public virtual CefBaseRefCounted {
- public:
-  virtual int GetFrameCount() = 0;
-};
+class CefV8StackTrace : public virtual CefBaseRefCounted {};
 
 class CefV8Value : public virtual CefBaseRefCounted {
  public:
@@ -109,22 +106,15 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual bool IsUndefined() = 0;
   virtual bool IsNull() = 0;
   virtual bool IsBool() = 0;
-  // True for signed and unsigned integers that fit the type asked.
+  // True for signed integers and for unsigned ones that fit.
   virtual bool IsInt() = 0;
-  virtual bool IsUInt() = 0;
-  virtual bool IsDouble() = 0;
-  virtual bool IsDate() = 0;
   virtual bool IsString() = 0;
+  // True for every object kind.
   virtual bool IsObject() = 0;
-  virtual bool IsArray() = 0;
-  virtual bool IsArrayBuffer() = 0;
   virtual bool IsFunction() = 0;
 
   virtual bool GetBoolValue() = 0;
   virtual int32_t GetIntValue() = 0;
-  virtual uint32_t GetUIntValue() = 0;
-  virtual double GetDoubleValue() = 0;
-  virtual CefTime GetDateValue() = 0;
   virtual CefString GetStringValue() = 0;
 
   // Object properties. Missing ones read as undefined.
@@ -138,7 +128,6 @@ class CefV8Value : public virtual CefBaseRefCounted {
   // Array elements. Out-of-range reads are undefined; writes grow it.
   virtual CefRefPtr<CefV8Value> GetValue(int index) = 0;
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
-  virtual int GetArrayLength() = 0;
 
   // Null when the function threw.
   virtual CefRefPtr<CefV8Value> ExecuteFunction(

@@ -9,11 +9,9 @@
 class CefListValue : public virtual CefBaseRefCounted {
  public:
   virtual size_t GetSize() = 0;
-  virtual cef_value_type_t GetType(size_t index) = 0;
   virtual bool GetBool(size_t index) = 0;
   virtual int GetInt(size_t index) = 0;
   virtual CefString GetString(size_t index) = 0;
-  virtual bool SetNull(size_t index) = 0;
   virtual bool SetBool(size_t index, bool value) = 0;
   virtual bool SetInt(size_t index, int value) = 0;
   virtual bool SetString(size_t index, const CefString& value) = 0;

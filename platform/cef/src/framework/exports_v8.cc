@@ -144,11 +144,6 @@ CEF_EXPORT int cef_v8value_set_by_index(cef_v8value_t* self, int index,
   return object && object->SetByIndex(index, Ref<V8Value>(FromHandle<V8Value>(value)));
 }
 
-CEF_EXPORT int cef_v8value_get_array_length(cef_v8value_t* self) {
-  V8Value* value = FromHandle<V8Value>(self);
-  return value ? value->ArrayLength() : 0;
-}
-
 CEF_EXPORT cef_v8value_t* cef_v8value_execute_function(cef_v8value_t* self,
                                                        cef_v8context_t* context,
                                                        cef_v8value_t* object,

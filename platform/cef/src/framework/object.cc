@@ -22,6 +22,4 @@ Object::Object() { g_live.fetch_add(1); }
 
 Object::~Object() { g_live.fetch_sub(1); }
 
-int Object::LiveCount() { return g_live.load(); }
-
 }  // namespace cef_framework

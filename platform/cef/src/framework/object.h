@@ -21,8 +21,6 @@ class Object {
       delete this;
   }
 
-  static int LiveCount();
-
  protected:
   Object();
   virtual ~Object();

@@ -23,8 +23,6 @@ V8Context* V8Context::Current() {
   return EnteredStack().empty() ? nullptr : EnteredStack().back().get();
 }
 
-size_t V8Context::EnteredCount() { return EnteredStack().size(); }
-
 bool V8Context::Enter() {
   if (!valid_)
     return false;

@@ -19,8 +19,6 @@ class V8Context final : public Object {
 
   // Null when no context is entered.
   static V8Context* Current();
-  // Number of contexts still entered.
-  static size_t EnteredCount();
 
   const Ref<Browser>& browser() const { return browser_; }
   const Ref<Frame>& frame() const { return frame_; }

@@ -276,10 +276,6 @@ bool V8Value::SetByIndex(int index, Ref<V8Value> value) {
   return true;
 }
 
-int V8Value::ArrayLength() const {
-  return type_ == V8_VALUE_TYPE_ARRAY ? static_cast<int>(elements_.size()) : 0;
-}
-
 Ref<V8Value> V8Value::Call(V8Value* receiver, const std::vector<V8Value*>& args,
                            std::u16string& exception) {
   if (type_ != V8_VALUE_TYPE_FUNCTION) {

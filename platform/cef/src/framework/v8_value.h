@@ -66,7 +66,6 @@ class V8Value final : public Object {
   bool SetAccessor(const std::u16string& key, int settings, int attribute);
   Ref<V8Value> GetByIndex(int index);
   bool SetByIndex(int index, Ref<V8Value> value);
-  int ArrayLength() const;
 
   // Calls a function; null with |exception| set when it threw.
   Ref<V8Value> Call(V8Value* receiver, const std::vector<V8Value*>& args,

@@ -17,12 +17,6 @@ bool ListValueProxy::Set(size_t index, const cef_list_item_t& item) {
 
 size_t ListValueProxy::GetSize() { return Cef()->cef_list_value_get_size(handle()); }
 
-cef_value_type_t ListValueProxy::GetType(size_t index) {
-  cef_list_item_t item = Get(index);
-  cef_common::Take(&item.string_value);
-  return item.type;
-}
-
 bool ListValueProxy::GetBool(size_t index) {
   cef_list_item_t item = Get(index);
   cef_common::Take(&item.string_value);
@@ -39,12 +33,6 @@ CefString ListValueProxy::GetString(size_t index) {
   cef_list_item_t item = Get(index);
   std::u16string text = cef_common::Take(&item.string_value);
   return item.type == VTYPE_STRING ? CefString(std::move(text)) : CefString();
-}
-
-bool ListValueProxy::SetNull(size_t index) {
-  cef_list_item_t item{};
-  item.type = VTYPE_NULL;
-  return Set(index, item);
 }
 
 bool ListValueProxy::SetBool(size_t index, bool value) {

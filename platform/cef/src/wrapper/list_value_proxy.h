@@ -12,11 +12,9 @@ class ListValueProxy final : public LibraryProxy<CefListValue, cef_list_value_t>
   explicit ListValueProxy(cef_list_value_t* handle) : LibraryProxy(handle) {}
 
   size_t GetSize() override;
-  cef_value_type_t GetType(size_t index) override;
   bool GetBool(size_t index) override;
   int GetInt(size_t index) override;
   CefString GetString(size_t index) override;
-  bool SetNull(size_t index) override;
   bool SetBool(size_t index, bool value) override;
   bool SetInt(size_t index, int value) override;
   bool SetString(size_t index, const CefString& value) override;

@@ -65,8 +65,7 @@ const V8ValueProxy::PlainContent& V8ValueProxy::Content() {
   if (!content_) {
     cef_v8primitive_t c{};
     Cef()->cef_v8value_get_primitive(handle(), &c);
-    content_ = PlainContent{c.type,         c.bool_value,   c.int_value,
-                            c.uint_value,   c.double_value, c.date_value,
+    content_ = PlainContent{c.type, c.bool_value, c.int_value, c.uint_value,
                             cef_common::Take(&c.string_value)};
   }
   return *content_;
@@ -76,18 +75,6 @@ bool V8ValueProxy::IsInt() {
   const PlainContent& c = Content();
   return c.type == V8_VALUE_TYPE_INT ||
          (c.type == V8_VALUE_TYPE_UINT && c.uint_value <= kIntMax);
-}
-
-bool V8ValueProxy::IsUInt() {
-  const PlainContent& c = Content();
-  return c.type == V8_VALUE_TYPE_UINT ||
-         (c.type == V8_VALUE_TYPE_INT && c.int_value >= 0);
-}
-
-bool V8ValueProxy::IsDouble() {
-  const cef_v8_value_type_t type = Type();
-  return type == V8_VALUE_TYPE_INT || type == V8_VALUE_TYPE_UINT ||
-         type == V8_VALUE_TYPE_DOUBLE;
 }
 
 bool V8ValueProxy::IsObject() {
@@ -103,35 +90,6 @@ int32_t V8ValueProxy::GetIntValue() {
   const PlainContent& c = Content();
   return c.type == V8_VALUE_TYPE_INT ? c.int_value
                                      : static_cast<int32_t>(c.uint_value);
-}
-
-uint32_t V8ValueProxy::GetUIntValue() {
-  if (!IsUInt())
-    return 0;
-  const PlainContent& c = Content();
-  return c.type == V8_VALUE_TYPE_UINT ? c.uint_value
-                                      : static_cast<uint32_t>(c.int_value);
-}
-
-double V8ValueProxy::GetDoubleValue() {
-  const PlainContent& c = Content();
-  switch (c.type) {
-    case V8_VALUE_TYPE_INT:
-      return c.int_value;
-    case V8_VALUE_TYPE_UINT:
-      return c.uint_value;
-    case V8_VALUE_TYPE_DOUBLE:
-      return c.double_value;
-    default:
-      return 0;
-  }
-}
-
-CefTime V8ValueProxy::GetDateValue() {
-  CefTime time;
-  if (IsDate())
-    static_cast<cef_time_t&>(time) = Content().date_value;
-  return time;
 }
 
 CefString V8ValueProxy::GetStringValue() { return CefString(Content().string_value); }
@@ -163,10 +121,6 @@ CefRefPtr<CefV8Value> V8ValueProxy::GetValue(int index) {
 bool V8ValueProxy::SetValue(int index, CefRefPtr<CefV8Value> value) {
   cef_v8value_t* c_value = HandleOf(value);
   return c_value && Cef()->cef_v8value_set_by_index(handle(), index, c_value) != 0;
-}
-
-int V8ValueProxy::GetArrayLength() {
-  return Cef()->cef_v8value_get_array_length(handle());
 }
 
 CefRefPtr<CefV8Value> V8ValueProxy::ExecuteFunction(

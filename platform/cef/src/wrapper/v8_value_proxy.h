@@ -25,20 +25,12 @@ class V8ValueProxy final : public LibraryProxy<CefV8Value, cef_v8value_t> {
   bool IsNull() override { return Type() == V8_VALUE_TYPE_NULL; }
   bool IsBool() override { return Type() == V8_VALUE_TYPE_BOOL; }
   bool IsInt() override;
-  bool IsUInt() override;
-  bool IsDouble() override;
-  bool IsDate() override { return Type() == V8_VALUE_TYPE_DATE; }
   bool IsString() override { return Type() == V8_VALUE_TYPE_STRING; }
   bool IsObject() override;
-  bool IsArray() override { return Type() == V8_VALUE_TYPE_ARRAY; }
-  bool IsArrayBuffer() override { return Type() == V8_VALUE_TYPE_ARRAY_BUFFER; }
   bool IsFunction() override { return Type() == V8_VALUE_TYPE_FUNCTION; }
 
   bool GetBoolValue() override { return Content().bool_value != 0; }
   int32_t GetIntValue() override;
-  uint32_t GetUIntValue() override;
-  double GetDoubleValue() override;
-  CefTime GetDateValue() override;
   CefString GetStringValue() override;
 
   CefRefPtr<CefV8Value> GetValue(const CefString& key) override;
@@ -48,7 +40,6 @@ class V8ValueProxy final : public LibraryProxy<CefV8Value, cef_v8value_t> {
                 cef_v8_propertyattribute_t attribute) override;
   CefRefPtr<CefV8Value> GetValue(int index) override;
   bool SetValue(int index, CefRefPtr<CefV8Value> value) override;
-  int GetArrayLength() override;
 
   CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object,
                                         const CefV8ValueList& arguments) override;
@@ -62,8 +53,6 @@ class V8ValueProxy final : public LibraryProxy<CefV8Value, cef_v8value_t> {
     int bool_value;
     int int_value;
     unsigned uint_value;
-    double double_value;
-    cef_time_t date_value;
     std::u16string string_value;
   };
 

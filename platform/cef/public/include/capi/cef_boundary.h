@@ -218,7 +218,6 @@ typedef struct cef_v8array_buffer_release_callback_t {
     (cef_v8value_t * self, int index))                                        \
   X(int, cef_v8value_set_by_index,                                            \
     (cef_v8value_t * self, int index, cef_v8value_t* value))                  \
-  X(int, cef_v8value_get_array_length, (cef_v8value_t * self))                \
   X(cef_v8value_t*, cef_v8value_execute_function,                             \
     (cef_v8value_t * self, cef_v8context_t * context, cef_v8value_t * object, \
      size_t argc, cef_v8value_t* const* argv))
