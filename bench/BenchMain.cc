@@ -1,0 +1,54 @@
+// Runs every benchmark, then prints each hot path's time against its
+// physical baseline measured in the same run. Benchmarks come in pairs
+// named "<path>/ours" and "<path>/baseline".
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      const size_t slash = name.rfind('/');
+      if (slash == std::string::npos) continue;
+      times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
+      units_[name.substr(0, slash)] = benchmark::GetTimeUnitString(run.time_unit);
+    }
+  }
+
+  void PrintRatios() const {
+    std::printf("\n%-44s %14s %14s %8s\n", "hot path", "ours", "baseline", "ratio");
+    for (const auto& [path, sides] : times_) {
+      auto ours = sides.find("ours");
+      auto baseline = sides.find("baseline");
+      if (ours == sides.end() || baseline == sides.end() || baseline->second <= 0) continue;
+      const std::string& unit = units_.at(path);
+      std::printf("%-44s %11.1f %-2s %11.1f %-2s %8.2f\n", path.c_str(), ours->second, unit.c_str(),
+                  baseline->second, unit.c_str(), ours->second / baseline->second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> times_;
+  std::map<std::string, std::string> units_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Page dispatch, log form included, against the minimal equivalent: read
+// the command and the keys, call the adapter, post the reply.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchPage.h"
+#include "PPApiRTCInstance.h"
+#include "ppapi/cpp/module.h"
+#include "ppapi/cpp/var_dictionary.h"
+
+namespace {
+
+const nlohmann::json kJoin = {{"command", "joinChannel"}, {"uId", 5}, {"cId", "class-101"}, {"cKey", "key"}};
+
+void DispatchOurs(benchmark::State& state) {
+  BenchPage page;
+  host::Host& host = page.host();
+  PP_Var message = host.vars().FromJson(kJoin);
+  pp::Instance* engine = pp::Module::Get()->InstanceForPPInstance(page.engine());
+  int n = 0;
+  for (auto _ : state) {
+    engine->HandleMessage(pp::Var(message));
+    if (++n % 1024 == 0) host.ClearEvents();
+  }
+  host.vars().Release(message);
+}
+BENCHMARK(DispatchOurs)->Name("page dispatch/ours");
+
+void DispatchBaseline(benchmark::State& state) {
+  BenchPage page;
+  host::Host& host = page.host();
+  PP_Var message = host.vars().FromJson(kJoin);
+  auto* engine = static_cast<PPApiRTCInstance*>(pp::Module::Get()->InstanceForPPInstance(page.engine()));
+  PPApiRTCEngineInterface* adapter = engine->rtcEngine();
+  int n = 0;
+  for (auto _ : state) {
+    const pp::VarDictionary dictionary{pp::Var(message)};
+    if (dictionary.Get(pp::Var("command")).AsString() == "joinChannel") {
+      const std::string channel = dictionary.Get(pp::Var("cId")).AsString();
+      const std::string key = dictionary.Get(pp::Var("cKey")).AsString();
+      adapter->joinChannel(channel.c_str(), key.c_str(), dictionary.Get(pp::Var("uId")).AsInt());
+      engine->PostMessage(pp::Var(R"({"command":"joinChannel","status":0,"message":"Join channel successfully."})"));
+    }
+    if (++n % 1024 == 0) host.ClearEvents();
+  }
+  host.vars().Release(message);
+}
+BENCHMARK(DispatchBaseline)->Name("page dispatch/baseline");
+
+}  // namespace
