@@ -24,6 +24,13 @@ void SetDistributedNotificationTap(std::function<void(const Notification&)> tap)
 // well-formed URL counts as opened.
 void SetOpenURLTap(std::function<bool(const std::string&)> tap);
 
+// The main bundle's path; nullopt restores the default (from the
+// executable's path).
+void SetMainBundlePath(std::optional<std::string> path);
+
+// Makes a bundle known by its identifier.
+void RegisterBundle(const std::string& identifier, const std::string& path);
+
 // Called with every system-log line, on the logging thread.
 void SetLogTap(std::function<void(const std::string&)> tap);
 

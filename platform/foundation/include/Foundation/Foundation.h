@@ -1,6 +1,7 @@
 #ifndef FOUNDATION_FOUNDATION_H_
 #define FOUNDATION_FOUNDATION_H_
 
+#include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/RunLoop.h"

@@ -1,0 +1,88 @@
+#include "Foundation/Bundle.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "foundation_control.h"
+
+namespace ns {
+
+namespace {
+
+std::mutex g_bundle_mutex;
+std::optional<std::string> g_main_bundle_path;          // guarded by g_bundle_mutex
+std::map<std::string, std::string> g_bundles;           // guarded by g_bundle_mutex
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::string();
+    if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(length));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string DefaultMainBundlePath() {
+  const std::string executable = ExecutablePath();
+  const size_t app = executable.rfind(".app/Contents/MacOS/");
+  if (app != std::string::npos) return executable.substr(0, app + 4);
+  return StringByDeletingLastPathComponent(executable);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+namespace control {
+
+void SetMainBundlePath(std::optional<std::string> path) {
+  std::lock_guard<std::mutex> lock(g_bundle_mutex);
+  g_main_bundle_path = std::move(path);
+}
+
+void RegisterBundle(const std::string& identifier, const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_bundle_mutex);
+  g_bundles[identifier] = path;
+}
+
+}  // namespace control
+
+std::string StringByDeletingLastPathComponent(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const size_t slash = trimmed.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  if (slash == 0) return "/";
+  return trimmed.substr(0, slash);
+}
+
+Bundle Bundle::mainBundle() {
+  std::lock_guard<std::mutex> lock(g_bundle_mutex);
+  return Bundle(g_main_bundle_path ? *g_main_bundle_path : DefaultMainBundlePath());
+}
+
+std::optional<Bundle> Bundle::bundleWithIdentifier(const std::string& identifier) {
+  std::lock_guard<std::mutex> lock(g_bundle_mutex);
+  auto found = g_bundles.find(identifier);
+  if (found == g_bundles.end()) return std::nullopt;
+  return Bundle(found->second);
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const {
+  // Names come from code, never from outside; still, a resource is a plain
+  // file inside the bundle.
+  if (name.empty() || name.find('/') != std::string::npos || type.find('/') != std::string::npos) return std::nullopt;
+  const std::string path = path_ + "/Contents/Resources/" + name + (type.empty() ? "" : "." + type);
+  if (!IsFile(path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace ns
