@@ -1,9 +1,12 @@
+#include "SimEngines.h"
 #include "SimRouter.h"
 
 namespace host {
 
 void RegisterSimVerbs(SimRouter& router) {
-  (void)router;
+  // The simulated RTC engines, one per SDK stand-in.
+  std::vector<std::shared_ptr<SimEngine>> engines;
+  RegisterEngineVerbs(router, std::move(engines));
 }
 
 }  // namespace host
