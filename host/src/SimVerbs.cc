@@ -3,7 +3,7 @@
 namespace host {
 
 void RegisterSimVerbs(SimRouter& router) {
-  (void)router;
+  RegisterMediaVerbs(router);
 }
 
 }  // namespace host

@@ -3,7 +3,9 @@
 
 #include "Foundation/Log.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/ProcessInfo.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/UserDefaults.h"
 #include "Foundation/Value.h"
 
 #endif
