@@ -46,7 +46,12 @@ size_t AudioListenerThread::count() const {
 
 void AudioListenerThread::notify(const AudioObjectPropertyAddress& address) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back(address);
+  Change change{address, {}};
+  for (const Registration& r : registrations_) {
+    if (SameAddress(r.address, address)) change.listeners.push_back(r);
+  }
+  if (change.listeners.empty()) return;
+  pending_.push_back(std::move(change));
   if (!started_) {
     started_ = true;
     std::thread thread([this] { run(); });
@@ -65,26 +70,19 @@ void AudioListenerThread::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return !pending_.empty(); });
-    const AudioObjectPropertyAddress address = pending_.front();
+    const Change change = std::move(pending_.front());
     pending_.pop_front();
     delivering_ = true;
     lock.unlock();
-    deliver(address);
+    deliver(change);
     lock.lock();
     delivering_ = false;
     changed_.notify_all();
   }
 }
 
-void AudioListenerThread::deliver(const AudioObjectPropertyAddress& address) {
-  std::vector<Registration> matching;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Registration& r : registrations_) {
-      if (SameAddress(r.address, address)) matching.push_back(r);
-    }
-  }
-  for (const Registration& r : matching) {
+void AudioListenerThread::deliver(const Change& change) {
+  for (const Registration& r : change.listeners) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const bool registered = std::any_of(registrations_.begin(), registrations_.end(),
@@ -92,7 +90,7 @@ void AudioListenerThread::deliver(const AudioObjectPropertyAddress& address) {
       if (!registered) continue;
       calling_ = r.serial;
     }
-    r.proc(r.object, 1, &address, r.clientData);
+    r.proc(r.object, 1, &change.address, r.clientData);
     std::lock_guard<std::mutex> lock(mutex_);
     calling_ = 0;
     changed_.notify_all();

@@ -27,7 +27,8 @@ class AudioListenerThread {
               void* clientData);
   size_t count() const;
 
-  // The value at address changed: its listeners are called soon.
+  // The value at address changed: the listeners registered now are called
+  // soon, each if still registered then.
   void notify(const AudioObjectPropertyAddress& address);
   // Waits until every call due so far has returned. Not from the listener
   // thread.
@@ -42,15 +43,20 @@ class AudioListenerThread {
     void* clientData;
   };
 
+  struct Change {
+    AudioObjectPropertyAddress address;
+    std::vector<Registration> listeners;  // registered when it happened
+  };
+
   AudioListenerThread() = default;
   void run();
-  // Calls each listener of the address that is still registered.
-  void deliver(const AudioObjectPropertyAddress& address);
+  // Calls each listener of the change that is still registered.
+  void deliver(const Change& change);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Registration> registrations_;        // guarded by mutex_
-  std::deque<AudioObjectPropertyAddress> pending_;  // guarded by mutex_
+  std::deque<Change> pending_;                      // guarded by mutex_
   uint64_t next_serial_ = 1;                       // guarded by mutex_
   uint64_t calling_ = 0;                           // guarded by mutex_: the registration being called
   bool delivering_ = false;                        // guarded by mutex_
