@@ -27,7 +27,7 @@ class GraphicsHost {
   std::string WriteSnapshot(PP_Instance instance, const std::string& path);
 
  private:
-  Host* host_;
+  [[maybe_unused]] Host* host_;
 };
 
 }  // namespace host

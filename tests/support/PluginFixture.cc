@@ -8,6 +8,7 @@
 
 void PluginFixture::SetUp() {
   host_ = std::make_unique<host::Host>();
+  page_read_ = 0;
   std::string error;
   ASSERT_TRUE(host_->AttachPlugin({&PPP_InitializeModule, &PPP_GetInterface, &PPP_ShutdownModule}, &error)) << error;
 }

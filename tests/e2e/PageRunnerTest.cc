@@ -1,0 +1,98 @@
+// qxrtc-page: scenario steps, transcript and exit status.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct PageRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Plays the scenario with the real runner and plug-in.
+PageRun Play(const std::string& name, const nlohmann::json& steps) {
+  const std::string dir = testing::TempDir();
+  const std::string script = dir + name + ".json";
+  const std::string err_file = dir + name + ".err";
+  std::ofstream(script) << steps.dump();
+  const std::string command =
+      std::string(QXRTC_PAGE_PATH) + " --plugin " + QXRTC_PLUGIN_PATH + " " + script + " 2>" + err_file;
+  PageRun run{0, "", ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buffer;
+  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_file);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+std::vector<nlohmann::json> TranscriptLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    start = end + 1;
+    nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+    if (!json.is_discarded() && json.is_object() && json.contains("t")) {
+      json.erase("t");
+      lines.push_back(json);
+    }
+  }
+  return lines;
+}
+
+TEST(PageRunnerTest, TranscriptOfASmallPage) {
+  const PageRun run = Play("small", nlohmann::json::parse(R"([
+    {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+    {"embed": [["type", "application/x-rtc-video"], ["uid", "0"]], "as": "bad"},
+    {"post": "engine", "message": {"command": "preview"}},
+    {"post_text": "engine", "text": "hello"},
+    {"wait_ms": 10},
+    {"remove": "engine"},
+    {"shutdown": true}
+  ])"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(TranscriptLines(run.out), (std::vector<nlohmann::json>{
+      {{"notification", "PPApiLoaded"}},
+      {{"created", {{"name", "engine"}, {"ok", true}}}},
+      {{"created", {{"name", "bad"}, {"ok", false}}}},
+      {{"page", R"({"notify":"error","condition":"preview","errCode":-10000,"errDesc":"uid is zero!"})"}},
+      {{"page", R"({"notify":"error","condition":"handleMessage","errCode":-1001,"errDesc":"argument is not a dictionary."})"}},
+  }));
+  EXPECT_NE(run.out.find("engineType is 0\n"), std::string::npos) << "the plug-in's own lines appear as they are";
+}
+
+TEST(PageRunnerTest, BadStepsAreNamedAndFail) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{"unknown_step", R"([{"dance": 1}])", "unknown step"},
+           Case{"unknown_verb", R"([{"sim": "teleport"}])", "unknown sim verb \"teleport\""},
+           Case{"unknown_element", R"([{"post": "nobody", "message": {}}])", "no element named \"nobody\""},
+           Case{"not_an_array", R"({"embed": []})", "a scenario is a JSON array of steps"},
+       }) {
+    const PageRun run = Play(c.name, nlohmann::json::parse(c.steps));
+    EXPECT_NE(run.status, 0) << c.name;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+  }
+}
+
+}  // namespace

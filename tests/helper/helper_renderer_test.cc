@@ -1,0 +1,269 @@
+// Renderer processes of the real helper over the framework library: each
+// test plays a renderer script and reads what the process sent and what
+// its page functions answered.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "script_file.h"
+
+namespace helper_test {
+namespace {
+
+using nlohmann::json;
+
+const char kFocusMessage[] = "ClientRenderer.FocusedNodeChanged";
+
+const std::vector<std::string> kTestNames = {
+    "V8NullCreate", "V8BoolCreate", "V8IntCreate", "V8UIntCreate",
+    "V8DoubleCreate", "V8DateCreate", "V8StringCreate", "V8ArrayCreate",
+    "V8ArraySetValue", "V8ArrayGetValue", "V8FunctionCreate", "V8FunctionExecute",
+    "V8FunctionExecuteWithContext", "V8ObjectCreate", "V8ObjectCreateWithAccessor",
+    "V8ObjectCreateWithInterceptor", "V8ObjectSetValue", "V8ObjectGetValue",
+    "V8ObjectSetValueWithAccessor", "V8ObjectGetValueWithAccessor",
+    "V8ArrayBufferCreate", "V8ContextEnterExit", "V8ContextEval"};
+
+// Plays |steps| in a renderer and checks that it ended cleanly, with no
+// framework object left alive.
+std::vector<json> Play(const json& steps, std::vector<std::string> extra_args = {}) {
+  const ScriptFile script(steps.dump());
+  std::vector<std::string> args = {"--type=renderer", script.Switch()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  const ChildResult result = ChildProcess::Run(HELPER_EXECUTABLE, args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  std::vector<json> lines = result.Lines();
+  EXPECT_FALSE(lines.empty());
+  if (!lines.empty()) {
+    EXPECT_EQ(lines.back(), json({{"live_objects", 0}}));
+    lines.pop_back();
+  }
+  return lines;
+}
+
+std::vector<json> LinesWith(const std::vector<json>& lines, const char* key) {
+  std::vector<json> found;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+               [key](const json& line) { return line.is_object() && line.contains(key); });
+  return found;
+}
+
+// The answer of one page function call in a fresh page.
+json CallOnce(const std::string& function, const json& args) {
+  const std::vector<json> calls = LinesWith(
+      Play(json::array({{{"create_context", "main"}},
+                        {{"call", function}, {"args", args}}})),
+      "call");
+  return calls.empty() ? json() : calls.front();
+}
+
+// Each sent focus message as [browser, editable].
+std::vector<json> FocusMessages(const std::vector<json>& lines) {
+  std::vector<json> messages;
+  for (const json& line : LinesWith(lines, "send")) {
+    if (line["send"] == kFocusMessage)
+      messages.push_back(json::array({line["browser"], line["args"][0]}));
+  }
+  return messages;
+}
+
+TEST(HelperRendererTest, RegistersTheClientScheme) {
+  const std::vector<json> schemes = LinesWith(Play(json::array()), "scheme");
+  EXPECT_EQ(schemes, std::vector<json>({{{"scheme", "client"}, {"options", 17}, {"added", true}}}));
+}
+
+TEST(HelperRendererTest, SetsTheCrashKeysOnlyWhenReportingIsOn) {
+  const std::vector<json> on = LinesWith(Play(json::array(), {"--enable-crash-reporting"}), "crash_key");
+  const std::vector<json> expected = {
+      {{"crash_key", "testkey_small1"}, {"value", "value1_small_renderer"}},
+      {{"crash_key", "testkey_small2"}, {"value", "value2_small_renderer"}},
+      {{"crash_key", "testkey_medium1"}, {"value", "value1_medium_renderer"}},
+      {{"crash_key", "testkey_medium2"}, {"value", "value2_medium_renderer"}},
+      {{"crash_key", "testkey_large1"}, {"value", "value1_large_renderer"}},
+      {{"crash_key", "testkey_large2"}, {"value", "value2_large_renderer"}}};
+  EXPECT_EQ(on, expected);
+  EXPECT_TRUE(LinesWith(Play(json::array()), "crash_key").empty());
+}
+
+struct FocusCase {
+  const char* name;
+  json steps;
+  std::vector<json> messages;  // [browser, editable] in order
+};
+
+class HelperFocusTest : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(HelperFocusTest, ReportsOnlyChangesOfEditability) {
+  EXPECT_EQ(FocusMessages(Play(GetParam().steps)), GetParam().messages);
+}
+
+json Focus(const json& node, int browser = 1) {
+  return {{"focus", node}, {"browser", browser}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelperFocusTest,
+    ::testing::Values(
+        FocusCase{"FirstFocusNotEditable", json::array({Focus("plain")}), {}},
+        FocusCase{"FirstFocusOnNothing", json::array({Focus(nullptr)}), {}},
+        FocusCase{"EditableToEditable", json::array({Focus("editable"), Focus("editable")}),
+                  {json::array({1, true})}},
+        FocusCase{"EditableToNothing", json::array({Focus("editable"), Focus(nullptr)}),
+                  {json::array({1, true}), json::array({1, false})}},
+        FocusCase{"BackAndForth",
+                  json::array({Focus("editable"), Focus("plain"), Focus("plain"), Focus("editable")}),
+                  {json::array({1, true}), json::array({1, false}), json::array({1, true})}},
+        // Each browser has a focused node of its own.
+        FocusCase{"TwoBrowsers",
+                  json::array({Focus("editable", 1), Focus("editable", 2), Focus(nullptr, 2),
+                               Focus("plain", 1)}),
+                  {json::array({1, true}), json::array({2, true}), json::array({2, false}),
+                   json::array({1, false})}},
+        FocusCase{"BrowserCreatedAnew",
+                  json::array({Focus("editable"), {{"destroy_browser", 1}}, Focus("editable")}),
+                  {json::array({1, true}), json::array({1, true})}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelperRendererTest, EveryContextGetsThePageFunctions) {
+  const std::vector<json> globals = LinesWith(
+      Play(json::array({{{"create_context", "main"}},
+                        {{"create_context", "child"}, {"frame", "sub-frame"}},
+                        {{"globals", "main"}},
+                        {{"globals", "child"}}})),
+      "globals");
+  const json functions = {"GetPerfTests", "PerfTestReturnValue", "RunPerfTest", "cefQuery",
+                          "cefQueryCancel"};
+  ASSERT_EQ(globals.size(), 2u);
+  EXPECT_EQ(globals[0]["globals"], functions);
+  EXPECT_EQ(globals[1]["globals"], functions);
+}
+
+TEST(HelperRendererTest, QueriesTravelToTheBrowserAndAnswersComeBack) {
+  const json callbacks = {{"onSuccess", {{"$function", "ok"}}}, {"onFailure", {{"$function", "failed"}}}};
+  json first = {{"request", "ping"}};
+  first.update(callbacks);
+  json second = {{"request", "again"}, {"persistent", true}};
+  second.update(callbacks);
+  const std::vector<json> lines = Play(json::array({
+      {{"create_context", "main"}},
+      {{"call", "cefQuery"}, {"args", {first}}},
+      {{"deliver", "cefQueryMsg"}, {"args", {1, 1, true, "pong"}}},
+      {{"call", "cefQuery"}, {"args", {second}}},
+      {{"deliver", "cefQueryMsg"}, {"args", {1, 2, false, -3, "refused"}}},
+      {{"call", "cefQuery"}, {"args", {second}}},
+      {{"call", "cefQueryCancel"}, {"args", {3}}},
+      {{"call", "cefQueryCancel"}, {"args", {3}}},
+      {{"deliver", "SomethingElse"}},
+  }));
+  const std::vector<json> expected = {
+      {{"send", "cefQueryMsg"}, {"browser", 1}, {"args", {1, 1, "ping", false}}},
+      {{"call", "cefQuery"}, {"args", {first}}, {"type", "int"}, {"returned", 1}},
+      {{"callback", "ok"}, {"args", {"pong"}}},
+      {{"delivered", "cefQueryMsg"}, {"handled", true}},
+      {{"send", "cefQueryMsg"}, {"browser", 1}, {"args", {1, 2, "again", true}}},
+      {{"call", "cefQuery"}, {"args", {second}}, {"type", "int"}, {"returned", 2}},
+      {{"callback", "failed"}, {"args", {-3, "refused"}}},
+      {{"delivered", "cefQueryMsg"}, {"handled", true}},
+      {{"send", "cefQueryMsg"}, {"browser", 1}, {"args", {1, 3, "again", true}}},
+      {{"call", "cefQuery"}, {"args", {second}}, {"type", "int"}, {"returned", 3}},
+      {{"send", "cefQueryCancelMsg"}, {"browser", 1}, {"args", {1, 3}}},
+      {{"call", "cefQueryCancel"}, {"args", {3}}, {"type", "bool"}, {"returned", true}},
+      {{"call", "cefQueryCancel"}, {"args", {3}}, {"type", "bool"}, {"returned", false}},
+      {{"delivered", "SomethingElse"}, {"handled", false}},
+  };
+  std::vector<json> seen(lines.begin() + 2, lines.end());  // after process and scheme
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(HelperRendererTest, GetPerfTestsListsTheTwentyThreeTests) {
+  json expected = json::array();
+  for (const std::string& name : kTestNames)
+    expected.push_back({name, 10000});
+  for (const json& args : {json::array(), json::array({1, "ignored"})}) {
+    const json call = CallOnce("GetPerfTests", args);
+    EXPECT_EQ(call["type"], "array");
+    EXPECT_EQ(call["returned"], expected) << "with arguments " << args;
+  }
+}
+
+TEST(HelperRendererTest, EveryTestRunsAndAnswersMilliseconds) {
+  json steps = json::array({{{"create_context", "main"}}});
+  for (const std::string& name : kTestNames)
+    steps.push_back({{"call", "RunPerfTest"}, {"args", {name}}});
+  const std::vector<json> calls = LinesWith(Play(steps), "call");
+  ASSERT_EQ(calls.size(), kTestNames.size());
+  for (const json& call : calls) {
+    EXPECT_EQ(call["type"], "int") << call;
+    EXPECT_GE(call.value("returned", -1), 0) << call;
+  }
+}
+
+struct CallCase {
+  const char* name;
+  const char* function;
+  json args;
+  json expected;  // the call line without "call" and "args"
+};
+
+class HelperPageFunctionTest : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(HelperPageFunctionTest, Answers) {
+  const CallCase& c = GetParam();
+  json call = CallOnce(c.function, c.args);
+  call.erase("call");
+  call.erase("args");
+  EXPECT_EQ(call, c.expected);
+}
+
+json Threw(const char* message) { return {{"threw", message}}; }
+json Returned(const char* type, const json& value) {
+  return {{"type", type}, {"returned", value}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunPerfTestErrors, HelperPageFunctionTest,
+    ::testing::Values(
+        CallCase{"NoArgument", "RunPerfTest", json::array(), Threw("Invalid function parameters")},
+        CallCase{"NumberArgument", "RunPerfTest", {1}, Threw("Invalid function parameters")},
+        CallCase{"TwoNames", "RunPerfTest", {"V8NullCreate", "V8IntCreate"},
+                 Threw("Invalid function parameters")},
+        CallCase{"LowerCaseName", "RunPerfTest", {"v8nullcreate"},
+                 Threw("Unknown test: v8nullcreate")},
+        CallCase{"EmptyName", "RunPerfTest", {""}, Threw("Unknown test: ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PerfTestReturnValue, HelperPageFunctionTest,
+    ::testing::Values(
+        CallCase{"NoArgument", "PerfTestReturnValue", json::array(), Returned("int", 1)},
+        CallCase{"Undefined", "PerfTestReturnValue", {0}, Returned("undefined", nullptr)},
+        CallCase{"Null", "PerfTestReturnValue", {1}, Returned("null", nullptr)},
+        CallCase{"Bool", "PerfTestReturnValue", {2}, Returned("bool", true)},
+        CallCase{"Int", "PerfTestReturnValue", {3}, Returned("int", 1)},
+        CallCase{"UInt", "PerfTestReturnValue", {4}, Returned("uint", 1)},
+        CallCase{"Double", "PerfTestReturnValue", {5}, Returned("double", 1.234)},
+        CallCase{"String", "PerfTestReturnValue", {7}, Returned("string", "Hello, world!")},
+        CallCase{"Object", "PerfTestReturnValue", {8}, Returned("object", json::object())},
+        CallCase{"ArrayOfEight", "PerfTestReturnValue", {9},
+                 Returned("array", json::array({nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr}))},
+        CallCase{"NotImplemented", "PerfTestReturnValue", {10}, Threw("Not implemented")},
+        CallCase{"Negative", "PerfTestReturnValue", {-1}, Threw("Not supported")},
+        CallCase{"AboveTen", "PerfTestReturnValue", {11}, Threw("Not supported")},
+        // Neither a value nor an exception: the page sees undefined.
+        CallCase{"DigitAsText", "PerfTestReturnValue", {"5"}, Returned("undefined", nullptr)},
+        CallCase{"TwoArguments", "PerfTestReturnValue", {1, 2}, Returned("undefined", nullptr)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelperRendererTest, PerfTestReturnValueSixIsTheCurrentDate) {
+  const json call = CallOnce("PerfTestReturnValue", {6});
+  EXPECT_EQ(call["type"], "date");
+  EXPECT_THAT(call["returned"].get<std::string>(), ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z"));
+}
+
+}  // namespace
+}  // namespace helper_test
