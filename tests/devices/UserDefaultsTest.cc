@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "Foundation/UserDefaults.h"
 #include "foundation_control.h"
@@ -61,13 +62,33 @@ TEST_F(UserDefaultsTest, SynchronizedValuesOutliveTheObjectAndUnsavedOnesDoNot) 
 }
 
 TEST_F(UserDefaultsTest, TheStandardFileIsUnderTheConfigurationFolderUnlessOverridden) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  ASSERT_NE(config, nullptr);
-  ASSERT_EQ(std::getenv("BRINDLE_USER_DEFAULTS"), nullptr);
-  EXPECT_EQ(ns::UserDefaults::standardPath(), std::string(config) + "/Brindle/UserDefaults.json");
+  // Only the path is computed here; the environment is put back after.
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "BRINDLE_USER_DEFAULTS"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
+  unsetenv("BRINDLE_USER_DEFAULTS");
+  setenv("HOME", "/home/someone", 1);
+  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  EXPECT_EQ(ns::UserDefaults::standardPath(), "/xdg/config/Brindle/UserDefaults.json");
+  setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  EXPECT_EQ(ns::UserDefaults::standardPath(), "/home/someone/.config/Brindle/UserDefaults.json");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(ns::UserDefaults::standardPath(), "/home/someone/.config/Brindle/UserDefaults.json");
   setenv("BRINDLE_USER_DEFAULTS", path_.c_str(), 1);
   EXPECT_EQ(ns::UserDefaults::standardPath(), path_);
-  unsetenv("BRINDLE_USER_DEFAULTS");
+  for (const Saved& s : saved) {
+    if (s.value) {
+      setenv(s.name, s.value->c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
 }
 
 TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyIsKeptAsideAndSaysSo) {
