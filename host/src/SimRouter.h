@@ -29,6 +29,8 @@ class SimRouter {
 
 // Adds the verbs of each stand-in (one function per stand-in).
 void RegisterSimVerbs(SimRouter& router);
+// device_plug, device_unplug, authorization.
+void RegisterMediaVerbs(SimRouter& router);
 
 }  // namespace host
 

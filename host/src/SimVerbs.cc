@@ -4,6 +4,7 @@
 namespace host {
 
 void RegisterSimVerbs(SimRouter& router) {
+  RegisterMediaVerbs(router);
   // The simulated RTC engines, one per SDK stand-in.
   std::vector<std::shared_ptr<SimEngine>> engines;
   RegisterEngineVerbs(router, std::move(engines));

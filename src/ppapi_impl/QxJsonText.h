@@ -28,6 +28,9 @@ class QxJsonText {
   bool first_ = true;
 };
 
+// Whether text is well-formed UTF-8.
+bool QxIsValidUtf8(std::string_view text);
+
 // Appends text as a JSON string literal, quotes included.
 void QxAppendJsonString(std::string& out, std::string_view text);
 

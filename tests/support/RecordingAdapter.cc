@@ -3,11 +3,25 @@
 #include <algorithm>
 
 #include "PPApiRTCVideoInstance.h"
+#include "media_control.h"
 
 namespace {
 
 std::string Text(const char* text) { return text ? std::string(text) : "null"; }
 std::string Text(const std::optional<std::string>& text) { return text ? *text : "null"; }
+
+std::optional<PPApiRTCDeviceList> MachineDevices(int kind) {
+  using media::control::DeviceKind;
+  if (kind < kPPApiRTCDeviceCamera || kind > kPPApiRTCDeviceSpeaker) return std::nullopt;
+  const DeviceKind machine_kind = kind == kPPApiRTCDeviceCamera       ? DeviceKind::kCamera
+                                  : kind == kPPApiRTCDeviceMicrophone ? DeviceKind::kMicrophone
+                                                                      : DeviceKind::kSpeaker;
+  PPApiRTCDeviceList list;
+  for (const media::control::Device& device : media::control::Devices(machine_kind)) {
+    list.push_back(std::make_shared<TestDevice>(device.id, device.name));
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -82,10 +96,12 @@ void RecordingAdapter::unpublishScreenStream() { Record("unpublishScreenStream")
 void RecordingAdapter::stopScreenStream() { Record("stopScreenStream"); }
 void RecordingAdapter::setScreenStreamConfigs(const ns::Value& configs) {
   Record("setScreenStreamConfigs(" + configs.JSONString() + ")");
+  screen_configs = configs;
 }
 
 std::optional<PPApiRTCDeviceList> RecordingAdapter::enumerateDevices(int kind) {
   Record("enumerateDevices(" + std::to_string(kind) + ")");
+  if (devices_from_machine) return MachineDevices(kind);
   auto found = devices.find(kind);
   return found == devices.end() ? std::nullopt : found->second;
 }

@@ -1,6 +1,7 @@
 #ifndef TESTS_SUPPORT_RECORDING_ADAPTER_H_
 #define TESTS_SUPPORT_RECORDING_ADAPTER_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,14 @@ class RecordingAdapter : public PPApiRTCEngineInterface {
   int speaker_volume = 0;
   std::map<int, std::optional<PPApiRTCDeviceList>> devices;              // by kind
   std::map<int, std::shared_ptr<PPApiRTCDeviceInfo>> default_devices;    // by kind
+  // When set, enumerateDevices lists the simulated machine's devices of the
+  // kind instead of `devices`, as the SDK stand-ins do.
+  bool devices_from_machine = false;
+
+  // Called with every recorded line as it is recorded.
+  std::function<void(const std::string&)> on_call;
+  // The settings of the last setScreenStreamConfigs.
+  std::optional<ns::Value> screen_configs;
 
   // Lines of the calls made, in order (the sinker questions are left out of
   // `calls` and counted in `sinker_questions`, as every lookup asks them).
@@ -90,7 +99,10 @@ class RecordingAdapter : public PPApiRTCEngineInterface {
     std::unique_ptr<PPApiRTCVideoSinker> sinker;
     int number;
   };
-  void Record(std::string line) { calls.push_back(std::move(line)); }
+  void Record(std::string line) {
+    if (on_call) on_call(line);
+    calls.push_back(std::move(line));
+  }
   std::vector<OwnedSinker> sinkers_;
   int next_sinker_ = 1;
 };

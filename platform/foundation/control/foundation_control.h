@@ -10,6 +10,7 @@
 
 #include "AppKit/Screen.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/ProcessInfo.h"
 
 namespace ns::control {
 
@@ -33,6 +34,13 @@ void RegisterBundle(const std::string& identifier, const std::string& path);
 
 // Called with every system-log line, on the logging thread.
 void SetLogTap(std::function<void(const std::string&)> tap);
+
+// The running system's version. Default: 10.15.7.
+void SetOperatingSystemVersion(OperatingSystemVersion version);
+
+// Forgets the standard user defaults' unsaved changes and reads their file
+// again, as a new process would.
+void ReloadStandardUserDefaults();
 
 }  // namespace ns::control
 

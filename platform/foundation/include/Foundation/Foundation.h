@@ -4,7 +4,9 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/ProcessInfo.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/UserDefaults.h"
 #include "Foundation/Value.h"
 
 #endif
