@@ -205,6 +205,14 @@ void GraphicsHost::HoldSwaps(bool hold) {
   for (const HeldSwap& swap : released) PostCompletion(swap);
 }
 
+bool GraphicsHost::ReleaseHeldSwap() {
+  if (held_swaps_.empty()) return false;
+  const HeldSwap oldest = held_swaps_.front();
+  held_swaps_.erase(held_swaps_.begin());
+  PostCompletion(oldest);
+  return true;
+}
+
 void GraphicsHost::LoseContext(PP_Instance instance) {
   const PP_Resource resource = host_->BoundGraphics(instance);
   Graphics3DResource* context = Context(resource);

@@ -65,6 +65,8 @@ class GraphicsHost {
   void SetOffersGraphics(bool offers) { offers_graphics_ = offers; }
   // While held, swap completions wait; releasing posts them in order.
   void HoldSwaps(bool hold);
+  // Posts the oldest held completion; false when none is held.
+  bool ReleaseHeldSwap();
   // Every shader the plug-in compiles from now on fails.
   void SetShaderFault(bool fault) { shader_fault_ = fault; }
   bool shader_fault() const { return shader_fault_; }
