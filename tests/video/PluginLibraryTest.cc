@@ -1,6 +1,5 @@
 // The real QxRTCPlugin.so in the page host: a video element gets frames
-// through the exported OnRTCVideoData and the page runner's snapshots show
-// them.
+// through the exported OnRTCVideoData and the host's snapshots show them.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,8 +17,8 @@
 
 #include "GraphicsHost.h"
 #include "Host.h"
-#include "ScenarioRunner.h"
 #include "TestPicture/I420Picture.h"
+#include "ppapi/cpp/module.h"
 
 namespace {
 
@@ -29,7 +27,8 @@ using OnRTCVideoDataFunction = void (*)(void*, int32_t, int32_t, const uint8_t*,
 
 // The plug-in exports only its entry points; with the stub engine adapters
 // no sinker ever learns a video element's address. The test finds the
-// element as a debugger would: through the library's own symbol table.
+// element as a debugger would: through the library's own symbol table, to
+// its module's record of live elements.
 class PluginInternals {
  public:
   explicit PluginInternals(const std::string& path) : path_(path) {
@@ -42,13 +41,18 @@ class PluginInternals {
 
   void* Exported(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
-  // PPApiRTCModule::FindVideoInstanceByUId on the module the library made.
-  void* VideoElement(uint32_t uid, const char* mark) const {
-    auto module_get = reinterpret_cast<void* (*)()>(Local("_ZN2pp6Module3GetEv"));
-    auto find = reinterpret_cast<void* (*)(void*, uint32_t, const char*)>(
-        Local("_ZN14PPApiRTCModule22FindVideoInstanceByUIdEjPKc"));
-    if (!module_get || !find || !module_get()) return nullptr;
-    return find(module_get(), uid, mark);
+  // The element object of a live element, or null. The module's class
+  // information lives only inside the library, so the sanitizers' type
+  // checks cannot follow this call and this look-up.
+#if defined(__clang__)
+  __attribute__((no_sanitize("function", "vptr")))
+#endif
+  void* Element(PP_Instance instance) const {
+    auto module_get = reinterpret_cast<pp::Module* (*)()>(Local("_ZN2pp6Module3GetEv"));
+    pp::Module* module = module_get ? module_get() : nullptr;
+    if (!module) return nullptr;
+    auto found = module->current_instances_.find(instance);
+    return found == module->current_instances_.end() ? nullptr : found->second;
   }
 
  private:
@@ -126,21 +130,13 @@ class PluginLibraryTest : public ::testing::Test {
   void SetUp() override {
     directory_ = std::filesystem::temp_directory_path() / ("video-e2e-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory_);
-    transcript_ = std::tmpfile();
     ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &error_)) << error_;
-    runner_ = std::make_unique<host::ScenarioRunner>(host_, transcript_);
   }
-  void TearDown() override {
-    runner_.reset();
-    std::fclose(transcript_);
-    std::filesystem::remove_all(directory_);
-  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  // Plays steps written as the page runner's JSON.
-  void Play(const std::string& steps) { ASSERT_EQ(runner_->Run(nlohmann::json::parse(steps)), ""); }
-  Png Snapshot(const std::string& name) {
+  Png Snapshot(PP_Instance video, const std::string& name) {
     const std::string path = (directory_ / name).string();
-    Play(R"([{"snapshot": "video", "png": ")" + path + R"("}])");
+    EXPECT_EQ(host_.graphics()->WriteSnapshot(video, path), "");
     return ReadPng(path);
   }
   void WaitForSwaps() {
@@ -151,15 +147,15 @@ class PluginLibraryTest : public ::testing::Test {
   host::Host host_;
   std::string error_;
   std::filesystem::path directory_;
-  std::FILE* transcript_ = nullptr;
-  std::unique_ptr<host::ScenarioRunner> runner_;
 };
 
 TEST_F(PluginLibraryTest, FramesThroughTheExportedEntryReachTheSnapshot) {
-  Play(R"([{"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
-            {"embed": [["type", "application/x-rtc-video"], ["uid", "7"], ["stream", "Cam"]], "as": "video"},
-            {"view": "video", "width": 320, "height": 240}])");
-  Png black = Snapshot("black.png");
+  ASSERT_TRUE(host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}}));
+  const std::optional<PP_Instance> video =
+      host_.Embed({{"type", "application/x-rtc-video"}, {"uid", "7"}, {"stream", "Cam"}});
+  ASSERT_TRUE(video);
+  host_.ChangeView(*video, 320, 240);
+  const Png black = Snapshot(*video, "black.png");
   ASSERT_EQ(black.width, 320);
   ASSERT_EQ(black.height, 240);
   EXPECT_TRUE(Near(black, 160, 120, kBlack));
@@ -167,8 +163,8 @@ TEST_F(PluginLibraryTest, FramesThroughTheExportedEntryReachTheSnapshot) {
   PluginInternals plugin(QXRTC_PLUGIN_PATH);
   auto on_video_data = reinterpret_cast<OnRTCVideoDataFunction>(plugin.Exported("OnRTCVideoData"));
   ASSERT_NE(on_video_data, nullptr);
-  void* element = plugin.VideoElement(7, "Cam");
-  ASSERT_NE(element, nullptr) << "no video element for user 7";
+  void* element = plugin.Element(*video);
+  ASSERT_NE(element, nullptr) << "the module has no such element";
 
   // Turned a quarter clockwise: blue, red over white, green.
   const picture::I420Picture frame = picture::I420Picture::Quadrants(640, 480, 704, 352);
@@ -177,7 +173,7 @@ TEST_F(PluginLibraryTest, FramesThroughTheExportedEntryReachTheSnapshot) {
   ASSERT_TRUE(host_.RunUntil([&] { return host_.graphics()->GlCallCount("TexSubImage2D") == 3; },
                              std::chrono::seconds(10)));
   WaitForSwaps();
-  const Png shown = Snapshot("frame.png");
+  const Png shown = Snapshot(*video, "frame.png");
   EXPECT_TRUE(Near(shown, 80, 60, kBlue));
   EXPECT_TRUE(Near(shown, 240, 60, kRed));
   EXPECT_TRUE(Near(shown, 80, 180, kWhite));
@@ -185,13 +181,14 @@ TEST_F(PluginLibraryTest, FramesThroughTheExportedEntryReachTheSnapshot) {
 
   // A lost context comes back black.
   const uint64_t contexts = host_.graphics()->counters().contexts_created;
-  Play(R"([{"lose_context": "video"}])");
+  host_.LoseContext(*video);
   ASSERT_TRUE(host_.RunUntil([&] { return host_.graphics()->counters().contexts_created == contexts + 1; },
                              std::chrono::seconds(10)));
   WaitForSwaps();
-  EXPECT_TRUE(Near(Snapshot("lost.png"), 240, 180, kBlack));
+  EXPECT_TRUE(Near(Snapshot(*video, "lost.png"), 240, 180, kBlack));
 
-  Play(R"([{"remove": "video"}, {"shutdown": true}])");
+  host_.Remove(*video);
+  host_.ShutdownModule();
 }
 
 }  // namespace
