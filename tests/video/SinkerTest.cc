@@ -221,7 +221,10 @@ TEST_F(SinkerTest, FramesFromAnEngineThreadWhileTheElementGoes) {
   const std::vector<uint8_t> packed = I420Picture::Quadrants(160, 120).Packed();
   std::atomic<bool> stop{false};
   std::thread engine([&] {
-    while (!stop.load()) sinker.renderRawData(packed.data(), CGSize{160, 120}, 1);
+    while (!stop.load()) {
+      sinker.renderRawData(packed.data(), CGSize{160, 120}, 1);
+      std::this_thread::yield();
+    }
   });
   RunUntil([&] { return Uploads() >= 30; });
   // As the engine element does: unbind, then the element goes.
