@@ -126,6 +126,24 @@ TEST_F(HandOverTest, BlackBeforeTheFirstFrameAndAfterEveryNewContext) {
   EXPECT_TRUE(PixelNear(DeliverAndShow(video, frame), 10, 10, ExpectedRgb(picture::kWhite)));
 }
 
+TEST_F(HandOverTest, ALostContextEndsItsSwapInFlightAndIsReplaced) {
+  graphics().HoldSwaps(true);
+  const PP_Instance video = EmbedVideo(7);
+  host_->ChangeView(video, 64, 48);
+  Deliver(video, I420Picture::Solid(64, 48, picture::kWhite));
+  RunUntil([&] { return Uploads() == 3; });  // drawn once the swap ends
+  const host::GraphicsHost::Counters& counters = graphics().counters();
+  ASSERT_EQ(counters.swaps, 1u);
+
+  host_->LoseContext(video);
+  // The held swap ends with the loss; then the element makes a new context
+  // whose first picture is black.
+  RunUntil([&] { return counters.contexts_created == 2; });
+  EXPECT_EQ(counters.swaps_completed, 1u);
+  EXPECT_EQ(counters.swaps, 2u) << "one swap for the new context's black";
+  EXPECT_TRUE(AllBlack(Visible(video)));
+}
+
 TEST_F(HandOverTest, ViewsWithoutASizeOrWithTheSameSizeMakeNoContext) {
   const PP_Instance video = EmbedVideoWithView(64, 48);
   const uint64_t contexts = graphics().counters().contexts_created;
