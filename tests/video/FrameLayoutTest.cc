@@ -48,7 +48,8 @@ TEST(FrameLayoutTest, PlanesFollowEachOtherWithTheSourceStrides) {
        size_t(kMax) * kMax + size_t(kMax / 2) * (kMax / 2), size_t(kMax) * kMax * 3 / 2},
   };
   for (const Case& c : cases) {
-    const std::optional<QxFrameLayout> layout = QxFrameLayout::Make(c.width, c.height, c.stride_y, c.stride_u, c.stride_v);
+    const std::optional<QxFrameLayout> layout =
+        QxFrameLayout::Make(c.width, c.height, c.stride_y, c.stride_u, c.stride_v);
     ASSERT_TRUE(layout) << c.width << "x" << c.height;
     EXPECT_EQ(layout->chroma_width(), c.chroma_width);
     EXPECT_EQ(layout->chroma_height(), c.chroma_height);

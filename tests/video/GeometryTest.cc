@@ -11,7 +11,9 @@ constexpr float kTolerance = 1e-4f;
 
 void ExpectQuad(const std::optional<Quad>& quad, const Quad& expected, const std::string& what) {
   ASSERT_TRUE(quad.has_value()) << what;
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR((*quad)[i], expected[i], kTolerance) << what << " [" << i << "]";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR((*quad)[i], expected[i], kTolerance) << what << " [" << i << "]";
+  }
 }
 
 // Corners bottom-left, bottom-right, top-left, top-right of a quad of half

@@ -23,7 +23,8 @@ Rgb ExpectedRgb(picture::YuvColour colour) {
 
 ::testing::AssertionResult PixelNear(const host::GraphicsHost::Image& image, int32_t x, int32_t y, Rgb expected) {
   const std::array<uint8_t, 4> p = image.Pixel(x, y);
-  const bool near = std::abs(p[0] - expected.r) <= kColourTolerance && std::abs(p[1] - expected.g) <= kColourTolerance &&
+  const bool near = std::abs(p[0] - expected.r) <= kColourTolerance &&
+                    std::abs(p[1] - expected.g) <= kColourTolerance &&
                     std::abs(p[2] - expected.b) <= kColourTolerance && p[3] == 255;
   if (near) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") of " << image.width << "x" << image.height
