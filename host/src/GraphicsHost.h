@@ -1,33 +1,102 @@
 #ifndef HOST_GRAPHICS_HOST_H_
 #define HOST_GRAPHICS_HOST_H_
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Gles2Interface.h"
+#include "ppapi/c/pp_completion_callback.h"
 #include "ppapi/c/pp_instance.h"
 #include "ppapi/c/pp_resource.h"
 
 namespace host {
 
+class Graphics3DResource;
 class Host;
 
-// The browser's 3D graphics for plug-in elements. Main thread only.
+// The browser's 3D graphics for plug-in elements: each context is real
+// OpenGL ES on Mesa through EGL (Graphics3DResource), the plug-in's GL calls
+// run on the context they name, a swap presents the back buffer as the
+// element's visible image and completes later on the main thread. Main
+// thread only.
 class GraphicsHost {
  public:
+  // An element's visible image: RGBA, top row first.
+  struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<uint8_t, 4> Pixel(int32_t x, int32_t y) const;
+  };
+
+  struct Counters {
+    uint64_t contexts_created = 0;
+    uint64_t swaps = 0;            // accepted by SwapBuffers
+    uint64_t swaps_refused = 0;    // refused while one was in flight
+    uint64_t swaps_completed = 0;  // completion callbacks run
+  };
+
   explicit GraphicsHost(Host* host) : host_(host) {}
-  ~GraphicsHost() = default;
+  ~GraphicsHost();
+  GraphicsHost(const GraphicsHost&) = delete;
+  GraphicsHost& operator=(const GraphicsHost&) = delete;
 
   // "PPB_Graphics3D;1.0" and "PPB_OpenGLES2;1.0", or null when the host
   // offers no 3D graphics.
   const void* GetInterface(const char* name);
-  // The element's context is lost: later calls on it fail, and the element
-  // hears of it.
+  // The element's context is lost: later calls on it fail, a swap in
+  // flight completes with PP_ERROR_CONTEXT_LOST, then the element hears of
+  // the loss.
   void LoseContext(PP_Instance instance);
   // Writes the element's visible image as PNG, first row at the top;
   // answers an error text, or the empty text on success.
   std::string WriteSnapshot(PP_Instance instance, const std::string& path);
 
+  // For tests and the page runner.
+  // The front buffer of the context bound to the element; nullopt when none
+  // is bound.
+  std::optional<Image> ReadVisibleImage(PP_Instance instance);
+  // false: the host offers no 3D interfaces (as a browser without GPU).
+  void SetOffersGraphics(bool offers) { offers_graphics_ = offers; }
+  // While held, swap completions wait; releasing posts them in order.
+  void HoldSwaps(bool hold);
+  // Posts the oldest held completion; false when none is held.
+  bool ReleaseHeldSwap();
+  // Every shader the plug-in compiles from now on fails.
+  void SetShaderFault(bool fault) { shader_fault_ = fault; }
+  bool shader_fault() const { return shader_fault_; }
+  const Counters& counters() const { return counters_; }
+  // How often the plug-in called a GL function ("TexSubImage2D").
+  uint64_t GlCallCount(std::string_view function) const;
+
+  // For the interfaces.
+  PP_Resource CreateContext(PP_Instance instance, const int32_t attrib_list[]);
+  Graphics3DResource* Context(PP_Resource resource) const;
+  // Counts the call; the context made current, or null when the call must
+  // do nothing.
+  Graphics3DResource* ContextForCall(PP_Resource resource, Gles2Function function);
+  int32_t SwapBuffers(PP_Resource resource, PP_CompletionCallback callback);
+  void CompleteSwap(PP_Resource resource, PP_CompletionCallback callback, int32_t result);
+
  private:
-  [[maybe_unused]] Host* host_;
+  struct HeldSwap {
+    PP_Resource resource;
+    PP_CompletionCallback completion;
+  };
+  void PostCompletion(const HeldSwap& swap);
+
+  Host* host_;
+  bool offers_graphics_ = true;
+  bool hold_swaps_ = false;
+  bool shader_fault_ = false;
+  std::vector<HeldSwap> held_swaps_;
+  Counters counters_;
+  std::array<uint64_t, static_cast<size_t>(Gles2Function::kCount)> gl_calls_{};
 };
 
 }  // namespace host

@@ -202,6 +202,10 @@ const void* Host::GetBrowserInterface(const char* name) {
   return graphics_->GetInterface(name);
 }
 
+const void* Host::GetPluginInterface(const char* name) const {
+  return module_loaded_ && entry_points_.get_interface ? entry_points_.get_interface(name) : nullptr;
+}
+
 bool Host::LoadPlugin(const std::string& path, std::string* error) {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library_) {
@@ -245,6 +249,8 @@ void Host::ShutdownModule() {
   entry_points_.shutdown();
   module_loaded_ = false;
   instances_.clear();
+  // Held swaps complete aborted with everything else still queued.
+  graphics_->HoldSwaps(false);
   main_loop_.AbortPending();
 }
 
@@ -339,7 +345,10 @@ void Host::SetEventSink(std::function<void(const HostEvent&)> sink) {
 bool Host::BindGraphics(PP_Instance instance, PP_Resource device) {
   auto found = instances_.find(instance);
   if (found == instances_.end()) return false;
-  if (device != 0 && !resources_.Get(device, Resource::Type::kGraphics3D)) return false;
+  if (device != 0) {
+    const Resource* graphics = resources_.Get(device, Resource::Type::kGraphics3D);
+    if (!graphics || graphics->instance() != instance) return false;
+  }
   found->second.bound_graphics = device;
   return true;
 }

@@ -92,6 +92,8 @@ class Host {
 
   // Called by the browser interfaces.
   const void* GetBrowserInterface(const char* name);
+  // One of the plug-in's interfaces, or null.
+  const void* GetPluginInterface(const char* name) const;
   void RecordEvent(HostEvent event);
   bool BindGraphics(PP_Instance instance, PP_Resource device);
   PP_Resource BoundGraphics(PP_Instance instance) const;

@@ -16,7 +16,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
+      std::string name = run.benchmark_name();
+      // Google Benchmark appends the timing mode ("/real_time").
+      for (const std::string suffix : {"/real_time", "/process_time"}) {
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+          name.resize(name.size() - suffix.size());
+        }
+      }
       const size_t slash = name.rfind('/');
       if (slash == std::string::npos) continue;
       times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
