@@ -92,14 +92,23 @@ void PPApiRTCVideoInstance::OnGetFrameFromRTCThread(int32_t width, int32_t heigh
       0, callback_factory_.NewCallback(&PPApiRTCVideoInstance::OnGetFrame, frame), 0);
 }
 
-// Copies the three planes into a new pending frame; null when a frame
-// became pending meanwhile or memory ran out.
+// Copies the three planes into the pending frame (the spare buffer when it
+// is large enough, else a new one); null when a frame became pending
+// meanwhile or memory ran out.
 uint8_t* PPApiRTCVideoInstance::TakeFrame(const QxFrameLayout& layout, const uint8_t* y, const uint8_t* u,
                                           const uint8_t* v) {
   pp::AutoLock lock(frame_lock_);
   if (pending_frame_) return nullptr;
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[layout.total_bytes()]);
-  if (!buffer) return nullptr;
+  std::unique_ptr<uint8_t[]> buffer;
+  if (spare_frame_ && spare_frame_bytes_ >= layout.total_bytes()) {
+    buffer = std::move(spare_frame_);
+  } else {
+    spare_frame_.reset();
+    spare_frame_bytes_ = 0;
+    buffer.reset(new (std::nothrow) uint8_t[layout.total_bytes()]);
+    if (!buffer) return nullptr;
+    spare_frame_bytes_ = layout.total_bytes();
+  }
   std::memcpy(buffer.get(), y, layout.y_bytes());
   std::memcpy(buffer.get() + layout.u_offset(), u, layout.u_bytes());
   std::memcpy(buffer.get() + layout.v_offset(), v, layout.v_bytes());
@@ -110,7 +119,7 @@ uint8_t* PPApiRTCVideoInstance::TakeFrame(const QxFrameLayout& layout, const uin
 
 void PPApiRTCVideoInstance::ReleasePendingFrame() {
   pp::AutoLock lock(frame_lock_);
-  pending_frame_.reset();
+  spare_frame_ = std::move(pending_frame_);
   frame_pending_.store(false, std::memory_order_release);
 }
 

@@ -139,6 +139,11 @@ class PPApiRTCVideoInstance : public pp::Instance, public pp::Graphics3DClient {
   std::atomic<bool> frame_pending_{false};
   pp::Lock frame_lock_;
   std::unique_ptr<uint8_t[]> pending_frame_ QX_GUARDED_BY(frame_lock_);
+  // The last frame's buffer once its planes are in the textures, kept for
+  // the next frame: a steady stream allocates nothing. At most one buffer
+  // exists at a time, pending or spare.
+  std::unique_ptr<uint8_t[]> spare_frame_ QX_GUARDED_BY(frame_lock_);
+  size_t spare_frame_bytes_ QX_GUARDED_BY(frame_lock_) = 0;
 };
 
 #endif
