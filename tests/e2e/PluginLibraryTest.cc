@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Foundation/RunLoop.h"
+#include "RunLoopPasses.h"
 #include "Host.h"
 
 namespace {
@@ -80,29 +81,19 @@ TEST_F(PluginLibraryTest, VideoElementsNeedTheEngineElementAndAUserId) {
 }
 
 TEST_F(PluginLibraryTest, PumpRunsWhileTheEngineElementLives) {
-  // A block that queues itself again runs once per main run-loop pass.
-  int passes = 0;
-  auto alive = std::make_shared<bool>(true);
-  std::function<void()> count = [&passes, &count, weak = std::weak_ptr<bool>(alive)] {
-    if (weak.expired()) return;
-    ++passes;
-    ns::RunLoop::main().performBlock(count);
-  };
-  ns::RunLoop::main().performBlock(count);
+  RunLoopPasses passes;
 
   std::string printed;
   const std::optional<PP_Instance> engine = Embed(kEngine, &printed);
   ASSERT_TRUE(engine.has_value());
   host_->RunFor(std::chrono::milliseconds(650));
-  EXPECT_GE(passes, 3);
-  EXPECT_LE(passes, 5);
+  EXPECT_GE(passes.count(), 3);
+  EXPECT_LE(passes.count(), 5);
 
   host_->Remove(*engine);
-  const int after = passes;
+  const int after = passes.count();
   host_->RunFor(std::chrono::milliseconds(450));
-  EXPECT_EQ(passes, after);
-  alive.reset();
-  ns::RunLoop::main().runOnce();
+  EXPECT_EQ(passes.count(), after);
 }
 
 TEST_F(PluginLibraryTest, MessagesAndShutdownWithElementsPresent) {

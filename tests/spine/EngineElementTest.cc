@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Foundation/RunLoop.h"
+#include "RunLoopPasses.h"
 #include "PPApiRTCDeviceManager.h"
 #include "PPApiRTCEngineFactory.h"
 #include "PPApiRTCInstance.h"
@@ -60,29 +61,19 @@ TEST_F(EngineElementTest, ConstructionSetsUpAdapterDeviceManagerPumpAndNotificat
 
 TEST_F(EngineElementTest, PumpPassesEvery200MsAndStopsWithTheElement) {
   UseRecordingAdapter();
-  // A block that queues itself again runs once per run-loop pass.
-  int passes = 0;
-  auto alive = std::make_shared<bool>(true);
-  std::function<void()> count = [&passes, &count, weak = std::weak_ptr<bool>(alive)] {
-    if (weak.expired()) return;
-    ++passes;
-    ns::RunLoop::main().performBlock(count);
-  };
-  ns::RunLoop::main().performBlock(count);
+  RunLoopPasses passes;
   const PP_Instance engine_id = EmbedEngine();
-  EXPECT_EQ(passes, 1) << "the constructor runs the first pass";
+  EXPECT_EQ(passes.count(), 1) << "the constructor runs the first pass";
 
   host_->RunFor(std::chrono::milliseconds(1100));
   // Passes at 0, 200, ..., 1000 ms; allow one for scheduling slack.
-  EXPECT_GE(passes, 5);
-  EXPECT_LE(passes, 7);
+  EXPECT_GE(passes.count(), 5);
+  EXPECT_LE(passes.count(), 7);
 
   host_->Remove(engine_id);
-  const int after_removal = passes;
+  const int after_removal = passes.count();
   host_->RunFor(std::chrono::milliseconds(500));
-  EXPECT_EQ(passes, after_removal) << "a pump step ran after the element went";
-  alive.reset();
-  ns::RunLoop::main().runOnce();
+  EXPECT_EQ(passes.count(), after_removal) << "a pump step ran after the element went";
 }
 
 TEST_F(EngineElementTest, TeardownDestroysLeftSinkersBeforeOnDestroyAndClearsTheDeviceManager) {

@@ -19,16 +19,6 @@ namespace {
 std::mutex g_tap_mutex;
 std::function<void(const Notification&)> g_distributed_tap;  // guarded by g_tap_mutex
 
-template <typename Entries>
-std::vector<typename Entries::value_type> Matching(std::mutex& mutex, const Entries& entries, const std::string& name) {
-  std::lock_guard<std::mutex> lock(mutex);
-  std::vector<typename Entries::value_type> matching;
-  for (const auto& entry : entries) {
-    if (entry.name.empty() || entry.name == name) matching.push_back(entry);
-  }
-  return matching;
-}
-
 }  // namespace
 
 namespace control {
@@ -38,27 +28,36 @@ void SetDistributedNotificationTap(std::function<void(const Notification&)> tap)
 }
 }  // namespace control
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter* center = new NotificationCenter();
-  return *center;
-}
-
-ObserverToken NotificationCenter::addObserver(const std::string& name, Observer observer) {
+ObserverToken ObserverList::add(const std::string& name, Observer observer) {
   auto token = std::make_shared<ObserverRegistration>();
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.push_back(Entry{token, name, std::move(observer)});
   return token;
 }
 
-void NotificationCenter::removeObserver(const ObserverToken& token) {
+void ObserverList::remove(const ObserverToken& token) {
   if (!token) return;
   token->active = false;
   std::lock_guard<std::mutex> lock(mutex_);
   std::erase_if(entries_, [&](const Entry& e) { return e.token == token; });
 }
 
+std::vector<ObserverList::Entry> ObserverList::matching(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Entry> matching;
+  for (const Entry& entry : entries_) {
+    if (entry.name.empty() || entry.name == name) matching.push_back(entry);
+  }
+  return matching;
+}
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+  static NotificationCenter* center = new NotificationCenter();
+  return *center;
+}
+
 void NotificationCenter::postNotification(const Notification& notification) {
-  for (const Entry& entry : Matching(mutex_, entries_, notification.name)) {
+  for (const ObserverList::Entry& entry : observers_.matching(notification.name)) {
     if (entry.token->active) entry.observer(notification);
   }
 }
@@ -68,20 +67,6 @@ DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter() {
   return *center;
 }
 
-ObserverToken DistributedNotificationCenter::addObserver(const std::string& name, Observer observer) {
-  auto token = std::make_shared<ObserverRegistration>();
-  std::lock_guard<std::mutex> lock(mutex_);
-  entries_.push_back(Entry{token, name, std::move(observer)});
-  return token;
-}
-
-void DistributedNotificationCenter::removeObserver(const ObserverToken& token) {
-  if (!token) return;
-  token->active = false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::erase_if(entries_, [&](const Entry& e) { return e.token == token; });
-}
-
 void DistributedNotificationCenter::postNotificationName(const std::string& name, const std::string& object,
                                                          const std::optional<Value>& userInfo, bool) {
   Notification notification{name, object, userInfo};
@@ -89,7 +74,7 @@ void DistributedNotificationCenter::postNotificationName(const std::string& name
     std::lock_guard<std::mutex> lock(g_tap_mutex);
     if (g_distributed_tap) g_distributed_tap(notification);
   }
-  for (const Entry& entry : Matching(mutex_, entries_, name)) {
+  for (const ObserverList::Entry& entry : observers_.matching(name)) {
     RunLoop::main().performBlock([entry, notification] {
       if (entry.token->active) entry.observer(notification);
     });

@@ -22,6 +22,13 @@ namespace pp {
 // on any thread.
 template <typename T, typename ThreadTraits = NonThreadSafeThreadTraits>
 class CompletionCallbackFactory {
+  // Holds one of the traits' locks for a scope.
+  struct Guard {
+    explicit Guard(typename ThreadTraits::Lock& lock) : lock_(lock) { lock_.Acquire(); }
+    ~Guard() { lock_.Release(); }
+    typename ThreadTraits::Lock& lock_;
+  };
+
  public:
   explicit CompletionCallbackFactory(T* object = nullptr) : back_pointer_(std::make_shared<BackPointer>(object)) {}
   ~CompletionCallbackFactory() { CurrentBackPointer()->Revoke(); }
@@ -67,13 +74,7 @@ class CompletionCallbackFactory {
     void Revoke() { Reset(nullptr); }
 
    private:
-    using Lock = typename ThreadTraits::Lock;
-    struct Guard {
-      explicit Guard(Lock& lock) : lock_(lock) { lock_.Acquire(); }
-      ~Guard() { lock_.Release(); }
-      Lock& lock_;
-    };
-    Lock lock_;
+    typename ThreadTraits::Lock lock_;
     T* object_;
   };
 
@@ -92,13 +93,7 @@ class CompletionCallbackFactory {
     return back_pointer_;
   }
 
-  using Lock = typename ThreadTraits::Lock;
-  struct Guard {
-    explicit Guard(Lock& lock) : lock_(lock) { lock_.Acquire(); }
-    ~Guard() { lock_.Release(); }
-    Lock& lock_;
-  };
-  Lock lock_;
+  typename ThreadTraits::Lock lock_;
   std::shared_ptr<BackPointer> back_pointer_;
 };
 
