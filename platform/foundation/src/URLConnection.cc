@@ -35,6 +35,7 @@ std::optional<HttpResponseHead> ReadHead(DeadlineSocket& socket, Clock::time_poi
   uint8_t chunk[kReadChunk];
   for (;;) {
     const size_t end = received->find(kHeadEnd);
+    if (end != std::string::npos && end > kMaximumHeadLength) return std::nullopt;
     if (end != std::string::npos) {
       std::optional<HttpResponseHead> head = HttpResponseHead::Parse(std::string_view(*received).substr(0, end));
       received->erase(0, end + kHeadEnd.size());
