@@ -13,11 +13,10 @@
 #include "CoreGraphics/CoreGraphics.h"
 #include "CoreVideo/CoreVideo.h"
 #include "QuartzCore/QuartzCore.h"
+#include "PixelBufferWithImage.h"
 #include "TestTiff.h"
 
 namespace {
-
-using Argb = std::array<uint8_t, 4>;
 
 constexpr Argb kRed{255, 255, 0, 0};
 constexpr Argb kGreen{255, 0, 255, 0};
@@ -40,46 +39,6 @@ std::vector<uint8_t> Quadrants(uint32_t width, uint32_t height, uint8_t alpha = 
     }
   }
   return rgba;
-}
-
-// A locked pixel buffer's pixel, alpha first.
-Argb PixelAt(CVPixelBufferRef buffer, size_t x, size_t y) {
-  const auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
-  const uint8_t* pixel = base + y * CVPixelBufferGetBytesPerRow(buffer) + x * 4;
-  return {pixel[0], pixel[1], pixel[2], pixel[3]};
-}
-
-// The plug-in's way from a bitmap representation to a pixel buffer.
-CVPixelBufferRef PixelBufferWithImage(const ns::BitmapImageRep& image) {
-  const size_t width = static_cast<size_t>(image.pixelsWide());
-  const size_t height = static_cast<size_t>(image.pixelsHigh());
-  CGColorSpaceRef space = CGColorSpaceCreateWithName(kCGColorSpaceGenericRGB);
-  ns::Value attributes = ns::Value::Dictionary();
-  attributes.set(kCVPixelBufferCGImageCompatibilityKey, ns::Value::Bool(true));
-  attributes.set(kCVPixelBufferCGBitmapContextCompatibilityKey, ns::Value::Bool(true));
-  CVPixelBufferRef buffer = nullptr;
-  if (CVPixelBufferCreate(kCFAllocatorDefault, width, height, kCVPixelFormatType_32ARGB, attributes, &buffer) !=
-      kCVReturnSuccess) {
-    CGColorSpaceRelease(space);
-    return nullptr;
-  }
-  CVPixelBufferLockBaseAddress(buffer, 0);
-  CGContextRef context = CGBitmapContextCreate(CVPixelBufferGetBaseAddress(buffer), width, height, 8,
-                                               CVPixelBufferGetBytesPerRow(buffer), space, kCGImageAlphaNoneSkipFirst);
-  if (context == nullptr) {
-    CVPixelBufferUnlockBaseAddress(buffer, 0);
-    CVPixelBufferRelease(buffer);
-    CGColorSpaceRelease(space);
-    return nullptr;
-  }
-  ns::GraphicsContext::saveGraphicsState();
-  ns::GraphicsContext::setCurrentContext(ns::GraphicsContext::graphicsContextWithCGContext(context, false));
-  image.drawInRect(ns::Rect{0, 0, static_cast<double>(width), static_cast<double>(height)});
-  ns::GraphicsContext::restoreGraphicsState();
-  CVPixelBufferUnlockBaseAddress(buffer, 0);
-  CGColorSpaceRelease(space);
-  CGContextRelease(context);
-  return buffer;
 }
 
 class GraphicsTest : public testing::Test {

@@ -19,8 +19,8 @@ bool AttributesAreValid(const ns::Value& attributes) { return attributes.isNull(
 }  // namespace
 
 // Pixels in memory this object owns.
-struct CVBuffer {
-  CVBuffer(size_t width, size_t height, size_t bytes_per_row, std::unique_ptr<uint8_t[]> pixels)
+struct __CVBuffer {
+  __CVBuffer(size_t width, size_t height, size_t bytes_per_row, std::unique_ptr<uint8_t[]> pixels)
       : width(width), height(height), bytes_per_row(bytes_per_row), pixels(std::move(pixels)) {}
 
   graphics::RefCount references;
@@ -42,7 +42,7 @@ CVReturn CVPixelBufferCreate(CFAllocatorRef allocator, size_t width, size_t heig
   const size_t bytes_per_row = (width * kBytesPerPixel + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes_per_row * height]());
   if (!pixels) return kCVReturnAllocationFailed;
-  *pixelBufferOut = new CVBuffer(width, height, bytes_per_row, std::move(pixels));
+  *pixelBufferOut = new __CVBuffer(width, height, bytes_per_row, std::move(pixels));
   return kCVReturnSuccess;
 }
 

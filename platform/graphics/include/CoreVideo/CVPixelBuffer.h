@@ -9,9 +9,10 @@
 
 // Pixel buffers in main memory, counted references. References, locks and
 // the queries are callable from any thread; who writes the pixels while
-// others read them is for the callers to agree.
-struct CVBuffer;
-typedef struct CVBuffer* CVPixelBufferRef;
+// others read them is for the callers to agree. The type's name is the
+// platform's, so headers that only declare it agree with this one.
+struct __CVBuffer;
+typedef struct __CVBuffer* CVPixelBufferRef;
 
 typedef int32_t CVReturn;
 enum : CVReturn {
