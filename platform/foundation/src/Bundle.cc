@@ -86,7 +86,9 @@ std::optional<std::string> FindLoadedBundle(const std::string& identifier) {
   for (const std::string& library : LoadedLibraryPaths()) {
     const std::optional<std::string> bundle = BundleBesideLibrary(library);
     if (bundle && IdentifierOfBundle(*bundle) == identifier) {
-      return std::filesystem::absolute(*bundle).lexically_normal().string();
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(*bundle, error);
+      return error ? *bundle : absolute.lexically_normal().string();
     }
   }
   return std::nullopt;

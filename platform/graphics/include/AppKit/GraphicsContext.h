@@ -9,7 +9,8 @@ namespace ns {
 
 // Where AppKit drawing goes: a CoreGraphics context, with its y axis going
 // up from the bottom edge, or down from the top edge when flipped. Each
-// thread has its own current context and its own stack of saved ones.
+// thread has its own current context and its own stack of saved ones; a
+// context object draws on one thread at a time.
 class GraphicsContext {
  public:
   // A context drawing into the CoreGraphics context, which it keeps a
