@@ -72,11 +72,14 @@ TEST(DispatchTest, GlobalQueueRunsConcurrently) {
   std::atomic<int> done{0};
   for (int i = 0; i < 2; ++i) {
     dispatch::get_global_queue()->async([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      ++arrived;
-      both.notify_all();
-      // Only two blocks running at once get past this.
-      both.wait_for(lock, 5s, [&] { return arrived == 2; });
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++arrived;
+        both.notify_all();
+        // Only two blocks running at once get past this.
+        both.wait_for(lock, 5s, [&] { return arrived == 2; });
+      }
+      // The last touch of the test's locals: once both are done it may return.
       ++done;
     });
   }

@@ -1,12 +1,16 @@
-// The Foundation stand-in: values, run loop timers, bundles.
+// The Foundation stand-in: values, run loop timers, bundles, texts in other
+// character sets, the key window.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "AppKit/Application.h"
 #include "Foundation/Bundle.h"
 #include "Foundation/RunLoop.h"
+#include "Foundation/StringEncoding.h"
 #include "Foundation/Value.h"
 #include "foundation_control.h"
 
@@ -72,6 +76,53 @@ TEST(FoundationTest, BundleResourcesAreFilesInsideTheBundle) {
   ns::control::SetMainBundlePath(root.string());
   EXPECT_EQ(ns::Bundle::mainBundle().bundlePath(), root.string());
   ns::control::SetMainBundlePath(std::nullopt);
+}
+
+TEST(FoundationTest, BundlesBesideLoadedLibrariesAreFoundByTheirIdentifier) {
+  constexpr char kIdentifier[] = "com.brindle.test.probe";
+  EXPECT_FALSE(ns::Bundle::bundleWithIdentifier(kIdentifier).has_value()) << "not loaded yet";
+  void* library = dlopen(BUNDLE_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+
+  const std::optional<ns::Bundle> bundle = ns::Bundle::bundleWithIdentifier(kIdentifier);
+  ASSERT_TRUE(bundle.has_value());
+  EXPECT_EQ(bundle->bundlePath(), BUNDLE_PROBE_BUNDLE_PATH);
+  EXPECT_EQ(bundle->pathForResource("probe", "txt"),
+            std::string(BUNDLE_PROBE_BUNDLE_PATH) + "/Contents/Resources/probe.txt");
+  EXPECT_FALSE(ns::Bundle::bundleWithIdentifier("com.brindle.test.prob").has_value());
+  dlclose(library);
+}
+
+TEST(FoundationTest, GB18030TextsReadAsUTF8WithTheirLineBreaks) {
+  struct Case {
+    const char* what;
+    ns::Data bytes;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      // Two-byte characters, then a line break, then four-byte ones (U+00E4
+      // and, beyond the basic plane, U+1F600).
+      {"operator text",
+       {0xc9, 0xcf, 0xba, 0xa3, 0xca, 0xd0, 0x20, 0xb5, 0xe7, 0xd0, 0xc5, 0x0d, 0x0a, 0x81, 0x30, 0x8a, 0x31, 0x94,
+        0x39, 0xfc, 0x36},
+       "\xe4\xb8\x8a\xe6\xb5\xb7\xe5\xb8\x82 \xe7\x94\xb5\xe4\xbf\xa1\r\n\xc3\xa4\xf0\x9f\x98\x80"},
+      {"ASCII", {'a', '\r', '\n', 'b', '\n'}, "a\r\nb\n"},
+      {"empty", {}, ""},
+      {"cut off at the end", {0xc9, 0xcf, 0xba}, std::nullopt},
+      {"not a character", {0xc9, 0x7f}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ns::StringWithData(c.bytes, ns::StringEncoding::GB18030_2000), c.text) << c.what;
+  }
+}
+
+TEST(FoundationTest, KeyWindowIsSetThroughTheControl) {
+  EXPECT_FALSE(ns::Application::sharedApplication().keyWindow().has_value()) << "none by default";
+  ns::control::SetKeyWindowNumber(4242);
+  ASSERT_TRUE(ns::Application::sharedApplication().keyWindow().has_value());
+  EXPECT_EQ(ns::Application::sharedApplication().keyWindow()->windowNumber(), 4242);
+  ns::control::SetKeyWindowNumber(std::nullopt);
+  EXPECT_FALSE(ns::Application::sharedApplication().keyWindow().has_value());
 }
 
 }  // namespace

@@ -29,8 +29,14 @@ void SetOpenURLTap(std::function<bool(const std::string&)> tap);
 // executable's path).
 void SetMainBundlePath(std::optional<std::string> path);
 
-// Makes a bundle known by its identifier.
+// Makes a bundle known by its identifier. Bundles beside loaded libraries
+// are found without this (see Bundle::bundleWithIdentifier); a program that
+// links a plug-in's code statically registers the plug-in's bundle here.
 void RegisterBundle(const std::string& identifier, const std::string& path);
+
+// The application's key window by its number; nullopt (the default) means
+// no window is key.
+void SetKeyWindowNumber(std::optional<long> window_number);
 
 // Called with every system-log line, on the logging thread.
 void SetLogTap(std::function<void(const std::string&)> tap);

@@ -1,12 +1,17 @@
 #include "Foundation/Bundle.h"
 
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
+#include "Foundation/Value.h"
 #include "foundation_control.h"
 
 namespace ns {
@@ -37,6 +42,56 @@ std::string DefaultMainBundlePath() {
 bool IsFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+constexpr std::string_view kLibrarySuffix = ".so";
+constexpr std::string_view kBundleSuffix = ".plugin";
+constexpr char kInfoFile[] = "/Contents/Info.json";
+constexpr char kIdentifierKey[] = "CFBundleIdentifier";
+
+// The paths of the shared libraries loaded in the process, the program
+// itself left out.
+std::vector<std::string> LoadedLibraryPaths() {
+  std::vector<std::string> paths;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        }
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// "dir/Name.so" -> "dir/Name.plugin"; nullopt for a library of another name.
+std::optional<std::string> BundleBesideLibrary(const std::string& library) {
+  if (library.size() <= kLibrarySuffix.size() ||
+      library.compare(library.size() - kLibrarySuffix.size(), kLibrarySuffix.size(), kLibrarySuffix) != 0) {
+    return std::nullopt;
+  }
+  return library.substr(0, library.size() - kLibrarySuffix.size()) + std::string(kBundleSuffix);
+}
+
+std::optional<std::string> IdentifierOfBundle(const std::string& bundle) {
+  std::ifstream file(bundle + kInfoFile);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::optional<Value> info = Value::FromJSON(text.str());
+  return info ? info->stringForKey(kIdentifierKey) : std::nullopt;
+}
+
+std::optional<std::string> FindLoadedBundle(const std::string& identifier) {
+  for (const std::string& library : LoadedLibraryPaths()) {
+    const std::optional<std::string> bundle = BundleBesideLibrary(library);
+    if (bundle && IdentifierOfBundle(*bundle) == identifier) {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(*bundle, error);
+      return error ? *bundle : absolute.lexically_normal().string();
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,10 +125,14 @@ Bundle Bundle::mainBundle() {
 }
 
 std::optional<Bundle> Bundle::bundleWithIdentifier(const std::string& identifier) {
-  std::lock_guard<std::mutex> lock(g_bundle_mutex);
-  auto found = g_bundles.find(identifier);
-  if (found == g_bundles.end()) return std::nullopt;
-  return Bundle(found->second);
+  {
+    std::lock_guard<std::mutex> lock(g_bundle_mutex);
+    auto found = g_bundles.find(identifier);
+    if (found != g_bundles.end()) return Bundle(found->second);
+  }
+  const std::optional<std::string> loaded = FindLoadedBundle(identifier);
+  if (!loaded) return std::nullopt;
+  return Bundle(*loaded);
 }
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const {

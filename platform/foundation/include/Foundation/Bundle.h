@@ -12,7 +12,11 @@ class Bundle {
   // The running program's bundle: the ".app" folder that holds the
   // executable, or else the executable's own folder.
   static Bundle mainBundle();
-  // A bundle the process knows by its identifier (a reverse-domain text).
+  // A bundle the process knows by its identifier (a reverse-domain text):
+  // one registered through the control surface, or else the bundle of a
+  // loaded library. A library "Name.so" has its bundle beside it, in the
+  // folder "Name.plugin", whose Contents/Info.json holds the identifier
+  // under "CFBundleIdentifier".
   static std::optional<Bundle> bundleWithIdentifier(const std::string& identifier);
   static Bundle bundleWithPath(std::string path) { return Bundle(std::move(path)); }
 

@@ -1,0 +1,28 @@
+#ifndef FOUNDATION_URL_REQUEST_H_
+#define FOUNDATION_URL_REQUEST_H_
+
+#include <cstddef>
+#include <string>
+
+namespace ns {
+
+// What to fetch and how long and how much to accept. A plain value.
+struct URLRequest {
+  static constexpr double kDefaultConnectTimeoutInterval = 10.0;
+  static constexpr double kDefaultReadTimeoutInterval = 10.0;
+  static constexpr size_t kDefaultMaximumBodyLength = 1 << 20;
+
+  // "http://host[:port][/path][?query]"; nothing else is fetched.
+  std::string URL;
+  // Seconds allowed for the connection to be made (name look-up aside).
+  double connectTimeoutInterval = kDefaultConnectTimeoutInterval;
+  // Seconds allowed, once connected, for the request to go out and the whole
+  // response to come back, so a server that trickles bytes is cut off too.
+  double readTimeoutInterval = kDefaultReadTimeoutInterval;
+  // The longest body accepted; a longer one fails the fetch.
+  size_t maximumBodyLength = kDefaultMaximumBodyLength;
+};
+
+}  // namespace ns
+
+#endif

@@ -1,0 +1,18 @@
+#include "AppKit/Image.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "TiffMemoryReader.h"
+
+namespace ns {
+
+std::shared_ptr<Image> Image::initWithContentsOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return nullptr;
+  Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad() || !graphics::TiffMemoryReader::Decode(bytes)) return nullptr;
+  return std::shared_ptr<Image>(new Image(std::move(bytes)));
+}
+
+}  // namespace ns

@@ -1,0 +1,203 @@
+// Fetching over HTTP: bodies, refusals, time-outs and the body cap, against
+// servers the tests run on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Foundation/URLConnection.h"
+#include "TinyHttpServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Far above the time-outs the tests set, far below a hang.
+constexpr auto kPromptly = 5s;
+constexpr double kShortTimeout = 0.2;
+
+std::string Text(const std::optional<ns::Data>& data) { return data ? std::string(data->begin(), data->end()) : "<none>"; }
+
+ns::URLRequest Request(std::string url, size_t maximum_body = ns::URLRequest::kDefaultMaximumBodyLength) {
+  ns::URLRequest request;
+  request.URL = std::move(url);
+  request.connectTimeoutInterval = kShortTimeout;
+  request.readTimeoutInterval = kShortTimeout;
+  request.maximumBodyLength = maximum_body;
+  return request;
+}
+
+TEST(URLConnectionTest, AnswersTheBodyOfASuccessfulResponse) {
+  struct Case {
+    const char* what;
+    std::string response;
+    std::string body;
+    size_t maximum_body = 64;
+  };
+  const Case cases[] = {
+      {"length given", "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nline\r\n!", "line\r\n!"},
+      {"read to the end", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nto the end\r\n", "to the end\r\n"},
+      {"header names in any case, bytes past the length ignored",
+       "HTTP/1.1 200 OK\r\ncontent-LENGTH:  3 \r\n\r\nabcdef", "abc"},
+      {"empty", "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n", ""},
+      {"exactly the largest allowed", "HTTP/1.1 200 OK\r\n\r\n0123456789", "0123456789", 10},
+      {"no reason text", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok", "ok"},
+  };
+  for (const Case& c : cases) {
+    TinyHttpServer server(TinyHttpServer::Respond(c.response));
+    EXPECT_EQ(Text(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp"), c.maximum_body))), c.body)
+        << c.what;
+  }
+}
+
+TEST(URLConnectionTest, SendsAPlainGetForThePathAndQuery) {
+  TinyHttpServer server(TinyHttpServer::Respond("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+  ASSERT_TRUE(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp?a=1#part"))));
+  ASSERT_TRUE(ns::URLConnection::sendSynchronousRequest(Request(server.URL("?b=2"))));
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string host = "\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  EXPECT_EQ(requests[0].rfind("GET /ip.jsp?a=1 HTTP/1.1" + host, 0), 0u) << requests[0];
+  EXPECT_EQ(requests[1].rfind("GET /?b=2 HTTP/1.1" + host, 0), 0u) << requests[1];
+}
+
+TEST(URLConnectionTest, AnswersNothingForResponsesItDoesNotTake) {
+  struct Case {
+    const char* what;
+    std::string response;
+    size_t maximum_body = 64;
+  };
+  const Case cases[] = {
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope"},
+      {"server error", "HTTP/1.1 500 Oops\r\n\r\n"},
+      {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"},
+      {"not HTTP", "hello there\r\n\r\n"},
+      {"bad status", "HTTP/1.1 2OO OK\r\n\r\n"},
+      {"bad length", "HTTP/1.1 200 OK\r\nContent-Length: 3x\r\n\r\nabc"},
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"},
+      {"header without a name", "HTTP/1.1 200 OK\r\n: x\r\n\r\n"},
+      {"endless head", "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(20000, 'x') + "\r\n\r\n"},
+      {"length over the cap", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n0123456789A", 10},
+      {"body over the cap", "HTTP/1.1 200 OK\r\n\r\n0123456789A", 10},
+      {"much too much", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1 << 20, 'x'), 1024},
+      {"closed in the head", "HTTP/1.1 200 OK\r\nContent-Le"},
+      {"closed in the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234"},
+      {"closed at once", ""},
+  };
+  for (const Case& c : cases) {
+    TinyHttpServer server(TinyHttpServer::Respond(c.response));
+    EXPECT_EQ(Text(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp"), c.maximum_body))),
+              "<none>")
+        << c.what;
+  }
+}
+
+TEST(URLConnectionTest, ServersThatStallAreCutOffAtTheReadTimeOut) {
+  struct Case {
+    const char* what;
+    TinyHttpServer::Behaviour behaviour;
+  };
+  const Case cases[] = {
+      {"never answers", [](TinyHttpServer::Connection& c) { c.WaitUntilStopped(); }},
+      {"stops after the head",
+       [](TinyHttpServer::Connection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab");
+         c.WaitUntilStopped();
+       }},
+      // Each byte comes well within the time-out; the whole never does.
+      {"trickles",
+       [](TinyHttpServer::Connection& c) {
+         c.Send("HTTP/1.1 200 OK\r\n\r\n");
+         while (c.Send("x") && c.Pause(20ms)) {
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    TinyHttpServer server(c.behaviour);
+    const auto start = Clock::now();
+    EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp")))) << c.what;
+    EXPECT_LT(Clock::now() - start, kPromptly) << c.what;
+  }
+}
+
+TEST(URLConnectionTest, AConnectionThatIsNeverAcceptedIsGivenUpAtTheConnectTimeOut) {
+  // A listener whose queue holds one connection and that never accepts:
+  // once one client waits in the queue, the next one's handshake gets no answer.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int queued = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  pollfd connected{queued, POLLOUT, 0};
+  ASSERT_EQ(poll(&connected, 1, 5000), 1) << "the first client never got into the queue";
+
+  const auto start = Clock::now();
+  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(
+      Request("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ip.jsp")));
+  EXPECT_LT(Clock::now() - start, kPromptly);
+  close(queued);
+  close(listener);
+}
+
+TEST(URLConnectionTest, RefusedConnectionsAnswerNothing) {
+  // A port that was just free: nothing listens there.
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(probe);
+  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(
+      Request("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/")));
+}
+
+TEST(URLConnectionTest, MalformedURLsFailWithoutConnecting) {
+  TinyHttpServer server(TinyHttpServer::Respond("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+  const std::string port = std::to_string(server.port());
+  const std::string bad[] = {
+      "",
+      "127.0.0.1:" + port + "/",
+      "https://127.0.0.1:" + port + "/",
+      "ftp://127.0.0.1:" + port + "/",
+      "http:/127.0.0.1:" + port + "/",
+      "http://",
+      "http:///ip.jsp",
+      "http://:" + port + "/",
+      "http://127.0.0.1:/",
+      "http://127.0.0.1:0/",
+      "http://127.0.0.1:65536/",
+      "http://127.0.0.1:" + port + "x/",
+      "http://user@127.0.0.1:" + port + "/",
+      "http://user:pw@127.0.0.1:" + port + "/",
+      "http://127.0.0 .1:" + port + "/",
+      "http://127.0.0.1:" + port + "/ip jsp",
+      "http://127.0.0.1:" + port + "/ip.jsp\r\nX-Injected: 1",
+      "http://127.0.0.1:" + port + "/\xe4\xb8\x8a",
+      "http://[::1:" + port + "/",
+      "http://[::1]x/",
+      "http://[zz]:" + port + "/",
+  };
+  for (const std::string& url : bad) {
+    EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(Request(url))) << url;
+  }
+  // The server takes connections in order: had any of the above connected,
+  // it would show before this one.
+  EXPECT_EQ(Text(ns::URLConnection::sendSynchronousRequest(Request("HTTP://127.0.0.1:" + port + "/"))), "ok");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+}  // namespace
