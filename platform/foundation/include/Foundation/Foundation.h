@@ -4,6 +4,7 @@
 #include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/PathUtilities.h"
 #include "Foundation/ProcessInfo.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/UserDefaults.h"
