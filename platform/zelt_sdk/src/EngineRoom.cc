@@ -99,6 +99,8 @@ void Engine::CompleteJoin(uint64_t generation) {
 }
 
 void Engine::leaveRoom() {
+  // Receive streams end with the room; their renderers go outside the lock.
+  std::vector<std::shared_ptr<RecvStream>> ended;
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_ || room_ == control::RoomState::kIdle) return;
   room_ = control::RoomState::kIdle;
@@ -107,6 +109,8 @@ void Engine::leaveRoom() {
     stream->state.published = false;
     stream->listed = false;
   }
+  for (const auto& stream : recv_streams_) stream->subscribed = false;
+  ended.swap(recv_streams_);
   SdkLog::Shared().Write("leave room %s", room_id_.c_str());
   Post(std::chrono::milliseconds(0),
        [this](ZeltDelegate& d) { d.onLeaveRoom(this, ZeltStats(kAppCpuUsage, kTotalCpuUsage)); });

@@ -32,6 +32,7 @@ class ZeltEngineKit {
   // The join is reported later (onJoinRoomSuccessWithRoomId).
   virtual int joinRoomWithCertificate(const std::string& certificate, const std::string& roomId,
                                       const std::string& info, uint32_t uid) = 0;
+  // Unpublishes the send streams and ends every receive stream.
   virtual void leaveRoom() = 0;
 
   virtual std::shared_ptr<ZeltSendStream> addCameraStreamWithCapVideoProfile(int capVideoProfile,
