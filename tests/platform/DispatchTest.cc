@@ -77,6 +77,9 @@ TEST(DispatchTest, GlobalQueueRunsConcurrently) {
       both.notify_all();
       // Only two blocks running at once get past this.
       both.wait_for(lock, 5s, [&] { return arrived == 2; });
+      // The mutex lives on the test's stack: let go of it before the test
+      // may end.
+      lock.unlock();
       ++done;
     });
   }
