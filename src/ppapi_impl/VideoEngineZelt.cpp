@@ -355,7 +355,8 @@ void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {
 // Devices and volumes
 
 std::optional<PPApiRTCDeviceList> VideoEngineZelt::enumerateDevices(int kind) {
-  const bool known = kind == kPPApiRTCDeviceCamera || kind == kPPApiRTCDeviceMicrophone || kind == kPPApiRTCDeviceSpeaker;
+  const bool known =
+      kind == kPPApiRTCDeviceCamera || kind == kPPApiRTCDeviceMicrophone || kind == kPPApiRTCDeviceSpeaker;
   PPApiRTCDeviceList devices;
   for (std::shared_ptr<ZeltDeviceInfo>& device : _publisher->enumerateDevices(known ? kind : 0)) {
     devices.push_back(std::make_shared<ZeltDeviceRecord>(std::move(device)));
@@ -439,8 +440,7 @@ void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t u
   _videoSinkers.erase(std::find(_videoSinkers.begin(), _videoSinkers.end(), zeltSinker));
 }
 
-void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoInstance,
-                                                   PPApiRTCVideoSinker* sinker) {
+void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoInstance, PPApiRTCVideoSinker* sinker) {
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(videoInstance);

@@ -225,7 +225,9 @@ TEST_F(ZeltAdapterTest, RoleChanges) {
   EXPECT_TRUE(Camera().audioMute);
   EXPECT_FALSE(Camera().previewing) << "no video wanted";
   EXPECT_TRUE(Camera().imagePreview) << "camera mask";
-  for (const json& event : TakePage()) EXPECT_NE(event.value("notify", ""), "cameraNotAvailable") << "the camera is there";
+  for (const json& event : TakePage()) {
+    EXPECT_NE(event.value("notify", ""), "cameraNotAvailable") << "the camera is there";
+  }
   EXPECT_EQ(adapter().muteLocalAudioStream(0), 0);
   EXPECT_FALSE(Camera().audioMute);
   EXPECT_EQ(adapter().changeRole(sinker, 2, 0, false), 0);
@@ -240,7 +242,8 @@ TEST_F(ZeltAdapterTest, ThePublishedCameraConnectsBeforeTheListHoldsIt) {
   WaitForPage("onAudioMuteStateChanged");
   std::vector<json> events;
   for (json& event : TakePage()) {
-    if (event.value("notify", "").rfind("streamState", 0) == 0 || event.value("notify", "") == "onAudioMuteStateChanged") {
+    if (event.value("notify", "").rfind("streamState", 0) == 0 ||
+        event.value("notify", "") == "onAudioMuteStateChanged") {
       events.push_back(event);
     }
   }
@@ -270,9 +273,9 @@ TEST_F(ZeltAdapterTest, RemotePreviewsNeedAListedStream) {
     for (json& event : TakePage()) {
       if (event.contains("command")) replies.push_back(event);
     }
-    EXPECT_EQ(replies, std::vector<json>({{{"command", "previewRemote"},
-                                           {"status", 0},
-                                           {"message", "Start remote preview successfully."}}}));
+    EXPECT_EQ(replies,
+              std::vector<json>(
+                  {{{"command", "previewRemote"}, {"status", 0}, {"message", "Start remote preview successfully."}}}));
   }
   zelt::control::EngineState state = zelt::control::State();
   ASSERT_EQ(state.recvStreams.size(), 1u) << "a second preview only subscribes again";

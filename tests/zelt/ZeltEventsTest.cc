@@ -29,7 +29,9 @@ json With(json event, const std::string& key, const json& value) {
   event[key] = value;
   return event;
 }
-json MuteChanged(int64_t uid, bool mute) { return {{"notify", "onAudioMuteStateChanged"}, {"uId", uid}, {"mute", mute}}; }
+json MuteChanged(int64_t uid, bool mute) {
+  return {{"notify", "onAudioMuteStateChanged"}, {"uId", uid}, {"mute", mute}};
+}
 
 class ZeltEventsTest : public ZeltFixture {
  protected:
@@ -79,14 +81,15 @@ TEST_F(ZeltEventsTest, PublisherReportsRaiseDeparturesThenArrivals) {
     EXPECT_EQ(TakePage(), reports[i].events) << "report " << i << ": " << reports[i].list;
   }
   const std::vector<std::string> lines = LogLines();
-  EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(log_start), lines.end(), "remotePublishers is null"), 2);
+  EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(log_start), lines.end(), "remotePublishers is null"),
+            2);
 }
 
 TEST_F(ZeltEventsTest, LocalUserIsKnownByItsLow32BitsAboveTwoToThe31) {
   const uint32_t local = 3000000000u;
   JoinQuietly(local);
-  Report(json::array({Publisher(int64_t{3000000000}, {Stream("l1", "Cam")}),
-                      Publisher(int64_t{4000000000}, {Stream("r1", "Rec")})}));
+  Report(json::array(
+      {Publisher(int64_t{3000000000}, {Stream("l1", "Cam")}), Publisher(int64_t{4000000000}, {Stream("r1", "Rec")})}));
   // The engine element writes user ids as signed 32-bit numbers.
   EXPECT_EQ(TakePage(), std::vector<json>{Joined(static_cast<int32_t>(4000000000u), "Rec", 0)});
 
@@ -100,13 +103,15 @@ TEST_F(ZeltEventsTest, SendStreamConnectedBeforeItIsListedWaitsForTheMuteReport)
   auto camera = std::make_shared<FakeSendStream>(kLocal, "l1", "Cam");
   adapter().didChangeSendStreamState(kit(), 1, camera);
   adapter().didChangeSendStreamState(kit(), 3, camera);
-  EXPECT_EQ(TakePage(), std::vector<json>{json({{"notify", "streamStateConnecting"}, {"uId", kLocal}, {"streamMark", "Cam"}})});
+  EXPECT_EQ(TakePage(),
+            std::vector<json>{json({{"notify", "streamStateConnecting"}, {"uId", kLocal}, {"streamMark", "Cam"}})});
 
   Report(json::array({Publisher(kLocal, {Stream("l1", "Cam", true)})}));
   adapter().audioMuteStateWithUserId(kit(), kLocal, "l1", true);
-  EXPECT_EQ(TakePage(),
-            (std::vector<json>{{{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", true}},
-                               MuteChanged(kLocal, true)}));
+  EXPECT_EQ(
+      TakePage(),
+      (std::vector<json>{{{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", true}},
+                         MuteChanged(kLocal, true)}));
 
   // Once posted, the deferred event does not come again.
   adapter().audioMuteStateWithUserId(kit(), kLocal, "l1", false);
@@ -149,7 +154,10 @@ TEST_F(ZeltEventsTest, StreamStatesTakeTheirMarkAndTheMicrophonesAccess) {
        remote,
        3,
        {{{"notify", "streamStateConnected"}, {"uId", 7}, {"streamMark", "Cam"}}}},
-      {av::AVAuthorizationStatusAuthorized, camera, nullptr, 4,
+      {av::AVAuthorizationStatusAuthorized,
+       camera,
+       nullptr,
+       4,
        {{{"notify", "streamStateError"}, {"uId", kLocal}, {"streamMark", "Cam"}}}},
       {av::AVAuthorizationStatusAuthorized, nullptr, unmarked, 5, {{{"notify", "streamStateError"}, {"uId", 7}}}},
       {av::AVAuthorizationStatusAuthorized, camera, nullptr, 0, {}},
@@ -165,11 +173,12 @@ TEST_F(ZeltEventsTest, StreamStatesTakeTheirMarkAndTheMicrophonesAccess) {
 
 TEST_F(ZeltEventsTest, MuteReportsCountForListedCameraStreamsOnly) {
   JoinQuietly(kLocal);
-  Report(json::array({Publisher(kLocal, {Stream("l1", "Cam")}), Publisher(7, {Stream("s1", "Cam"), Stream("s2", "Rec")})}));
+  Report(json::array(
+      {Publisher(kLocal, {Stream("l1", "Cam")}), Publisher(7, {Stream("s1", "Cam"), Stream("s2", "Rec")})}));
   TakePage();
-  adapter().audioMuteStateWithUserId(kit(), 7, "s2", true);   // a screen stream
-  adapter().audioMuteStateWithUserId(kit(), 7, "s9", true);   // not listed
-  adapter().audioMuteStateWithUserId(kit(), 8, "s1", true);   // another user's name
+  adapter().audioMuteStateWithUserId(kit(), 7, "s2", true);  // a screen stream
+  adapter().audioMuteStateWithUserId(kit(), 7, "s9", true);  // not listed
+  adapter().audioMuteStateWithUserId(kit(), 8, "s1", true);  // another user's name
   EXPECT_EQ(TakePage(), std::vector<json>{});
   adapter().audioMuteStateWithUserId(kit(), 7, "s1", true);
   EXPECT_EQ(TakePage(), std::vector<json>{MuteChanged(7, true)});
@@ -181,13 +190,15 @@ TEST_F(ZeltEventsTest, MuteReportsCountForListedCameraStreamsOnly) {
   const json remote_volumes = {{"notify", "volumesChanged"},
                                {"volumes", {{{"uid", 7}, {"volume", 90}}, {{"uid", 8}, {"volume", 0}}}}};
   adapter().reportLocalAudioVolumeIndicationOfSpeakers(kit(), local, 40);
-  EXPECT_EQ(TakePage(), std::vector<json>({{{"notify", "volumesChanged"}, {"volumes", {{{"uid", kLocal}, {"volume", 40}}}}}}));
+  EXPECT_EQ(TakePage(),
+            std::vector<json>({{{"notify", "volumesChanged"}, {"volumes", {{{"uid", kLocal}, {"volume", 40}}}}}}));
   adapter().audioMuteStateWithUserId(kit(), kLocal, "l1", true);
   TakePage();
   adapter().reportLocalAudioVolumeIndicationOfSpeakers(kit(), local, 40);
   adapter().reportRemoteAudioVolumeIndicationOfSpeakers(kit(), remote, 90);
   adapter().reportRemoteAudioVolumeIndicationOfSpeakers(kit(), {}, 0);
-  EXPECT_EQ(TakePage(), (std::vector<json>{remote_volumes, {{"notify", "volumesChanged"}, {"volumes", json::array()}}}));
+  EXPECT_EQ(TakePage(),
+            (std::vector<json>{remote_volumes, {{"notify", "volumesChanged"}, {"volumes", json::array()}}}));
 }
 
 TEST_F(ZeltEventsTest, WarningsErrorsAndScreenSizesReachThePage) {
@@ -202,10 +213,14 @@ TEST_F(ZeltEventsTest, WarningsErrorsAndScreenSizesReachThePage) {
             (std::vector<json>{
                 {{"notify", "error"}, {"condition", "agoraOccurWarning"}, {"errCode", 1234}, {"errDesc", description}},
                 {{"notify", "error"}, {"condition", "agoraOccurError"}, {"errCode", 17}, {"errDesc", description}},
-                {{"notify", "remoteStreamSize"}, {"uId", 7}, {"streamMark", "Rec"}, {"streamWidth", 1279},
+                {{"notify", "remoteStreamSize"},
+                 {"uId", 7},
+                 {"streamMark", "Rec"},
+                 {"streamWidth", 1279},
                  {"streamHeight", 720}}}));
   bool logged = false;
-  for (const std::string& line : LogLines()) logged |= line == "rtcEngine onWarning, warn: 1234, msg: the SDK's own words";
+  for (const std::string& line : LogLines())
+    logged |= line == "rtcEngine onWarning, warn: 1234, msg: the SDK's own words";
   EXPECT_TRUE(logged);
 }
 
@@ -219,8 +234,11 @@ TEST_F(ZeltEventsTest, JoinSuccessPublishesTheBroadcastersCameraOrThePlaceholder
   };
   const std::vector<Case> cases = {
       {"camera denied", true, av::AVAuthorizationStatusDenied, {{{"notify", "cameraNotAvailable"}, {"type", 1}}}, true},
-      {"camera restricted", true, av::AVAuthorizationStatusRestricted,
-       {{{"notify", "cameraNotAvailable"}, {"type", 2}}}, true},
+      {"camera restricted",
+       true,
+       av::AVAuthorizationStatusRestricted,
+       {{{"notify", "cameraNotAvailable"}, {"type", 2}}},
+       true},
       {"camera authorised", true, av::AVAuthorizationStatusAuthorized, {}, true},
       {"audience", false, av::AVAuthorizationStatusDenied, {}, false},
   };

@@ -38,7 +38,9 @@ class RecordingDelegate : public ZeltDelegate {
   }
   void onLeaveRoom(ZeltEngineKit*, const ZeltStats&) override { Record("leave"); }
   void rtcEngineOnConnectionLost(ZeltEngineKit*) override { Record("lost"); }
-  void onWarning(ZeltEngineKit*, int64_t code, const std::string&) override { Record("warning " + std::to_string(code)); }
+  void onWarning(ZeltEngineKit*, int64_t code, const std::string&) override {
+    Record("warning " + std::to_string(code));
+  }
   void onError(ZeltEngineKit*, int64_t code, const std::string&) override { Record("error " + std::to_string(code)); }
   void onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& publishers) override {
     Record("publishers " + publishers.JSONString());
@@ -60,8 +62,8 @@ class RecordingDelegate : public ZeltDelegate {
   void reportRemoteAudioVolumeIndicationOfSpeakers(ZeltEngineKit*, const std::vector<ZeltAudioVolumeInfo>& speakers,
                                                    int) override {
     std::string line = "remote volumes";
-    for (const auto& speaker : speakers) line += " " + std::to_string(speaker.stream()->getUserId()) + ":" +
-                                                 std::to_string(speaker.volume());
+    for (const auto& speaker : speakers)
+      line += " " + std::to_string(speaker.stream()->getUserId()) + ":" + std::to_string(speaker.volume());
     Record(line);
   }
   void didNetworkTestGetServerName(ZeltEngineKit*, const std::string& server, uint32_t index, float, bool) override {
@@ -147,10 +149,10 @@ class CountingRenderer : public ZeltVideoSinkProtocol {
   const std::thread::id main_ = std::this_thread::get_id();
   std::mutex mutex_;
   std::condition_variable changed_;
-  int frames_ = 0;           // guarded by mutex_
-  int width_ = 0;            // guarded by mutex_
-  int64_t rotation_ = 0;     // guarded by mutex_
-  int y_ = 0;                // guarded by mutex_
+  int frames_ = 0;            // guarded by mutex_
+  int width_ = 0;             // guarded by mutex_
+  int64_t rotation_ = 0;      // guarded by mutex_
+  int y_ = 0;                 // guarded by mutex_
   bool main_thread_ = false;  // guarded by mutex_
 };
 
@@ -294,8 +296,12 @@ TEST_F(ZeltStandInTest, DevicesAndVolumesAreTheSimulatedMachines) {
     int volume;
     int status;
   };
-  for (const Case& c : std::vector<Case>{{2, 0, 0}, {2, 255, 0}, {3, 128, 0}, {2, 256, kZeltErrorInvalidArgument},
-                                         {3, -1, kZeltErrorInvalidArgument}, {1, 10, kZeltErrorInvalidArgument}}) {
+  for (const Case& c : std::vector<Case>{{2, 0, 0},
+                                         {2, 255, 0},
+                                         {3, 128, 0},
+                                         {2, 256, kZeltErrorInvalidArgument},
+                                         {3, -1, kZeltErrorInvalidArgument},
+                                         {1, 10, kZeltErrorInvalidArgument}}) {
     EXPECT_EQ(camera->setDeviceVolume(c.kind, c.volume), c.status) << c.kind << " " << c.volume;
   }
   EXPECT_EQ(camera->getDeviceVolume(2), 255);

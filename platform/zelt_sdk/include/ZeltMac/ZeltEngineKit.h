@@ -47,8 +47,8 @@ class ZeltEngineKit {
 
   // A receive stream for a stream published in the joined room, or null
   // when there is no such stream.
-  virtual std::shared_ptr<ZeltRecvStream> startRemoteViewWithUId(uint64_t uid, const std::string& streamName,
-                                                                 std::shared_ptr<ZeltVideoSinkProtocol> videoRender) = 0;
+  virtual std::shared_ptr<ZeltRecvStream> startRemoteViewWithUId(
+      uint64_t uid, const std::string& streamName, std::shared_ptr<ZeltVideoSinkProtocol> videoRender) = 0;
   virtual void stopRemoteViewWithRecvStream(const std::shared_ptr<ZeltRecvStream>& stream) = 0;
 
   // Measures the server nodes; results and the end come to the delegate.
