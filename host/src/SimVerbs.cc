@@ -1,5 +1,6 @@
 #include "SimEngines.h"
 #include "SimRouter.h"
+#include "SimZelt.h"
 
 namespace host {
 
@@ -7,6 +8,7 @@ void RegisterSimVerbs(SimRouter& router) {
   RegisterMediaVerbs(router);
   // The simulated RTC engines, one per SDK stand-in.
   std::vector<std::shared_ptr<SimEngine>> engines;
+  engines.push_back(std::make_shared<SimZelt>());
   RegisterEngineVerbs(router, std::move(engines));
 }
 

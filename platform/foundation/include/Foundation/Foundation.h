@@ -5,6 +5,7 @@
 #include "Foundation/Data.h"
 #include "Foundation/Log.h"
 #include "Foundation/NotificationCenter.h"
+#include "Foundation/PathUtilities.h"
 #include "Foundation/ProcessInfo.h"
 #include "Foundation/RunLoop.h"
 #include "Foundation/StringEncoding.h"

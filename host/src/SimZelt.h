@@ -1,0 +1,22 @@
+#ifndef HOST_SIM_ZELT_H_
+#define HOST_SIM_ZELT_H_
+
+#include <string>
+
+#include "SimEngines.h"
+
+namespace host {
+
+// The simulated Zelt engine as the scenario steers it. Besides the common
+// fields, remote_join, remote_leave and remote_mute take "stream" (the
+// stream mark, "Cam" when absent; remote_leave without it ends all of the
+// user's streams).
+class SimZelt : public SimEngine {
+ public:
+  bool Running() const override;
+  std::string Handle(const std::string& verb, const nlohmann::json& step) override;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,119 @@
+#ifndef ZELT_CONTROL_H_
+#define ZELT_CONTROL_H_
+
+// Steering of the simulated Zelt engine, for the page host and the tests:
+// the room's other users and their streams, the local camera's picture,
+// faults and the connection, and a read-back of what the engine was told.
+// Any thread, but never from inside a delegate callback. Functions that
+// answer a text answer an error text, or "" on success.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltMac/ZeltEngineKit.h"
+#include "ZeltMac/ZeltStreamConfig.h"
+
+namespace zelt::control {
+
+// What a simulated camera or remote stream shows: the four quadrants of the
+// test picture, or solid green; rotation in degrees (0, 90, 180, 270), as the
+// SDK hands it to renderers.
+enum class Pattern { kQuadrants, kSolid };
+struct Picture {
+  int32_t width = 640;
+  int32_t height = 480;
+  Pattern pattern = Pattern::kQuadrants;
+  int32_t rotation = 0;
+};
+
+bool EngineRunning();
+// The running engine, or null.
+std::shared_ptr<ZeltEngineKit> Engine();
+
+// Another user publishes a stream under the mark ("Cam", "Rec", ...), named
+// "<uid>_<mark>" in the room; publishing a mark again changes its picture.
+std::string RemoteJoin(uint32_t uid, const std::string& mark, const Picture& picture);
+// The user stops publishing that stream, or every stream (no mark).
+std::string RemoteLeave(uint32_t uid, const std::optional<std::string>& mark);
+// The user mutes or unmutes the audio of that stream.
+std::string RemoteMute(uint32_t uid, const std::string& mark, bool mute);
+// What the local camera shows from now on.
+std::string SetCamera(const Picture& picture);
+std::string RaiseWarning(int64_t code);
+std::string RaiseError(int64_t code);
+// The joined room's connection drops; the SDK then rejoins.
+std::string LoseConnection();
+std::string Rejoin();
+// The level (0..255) a user's microphone measures, the local user's too.
+std::string SetAudioLevel(uint32_t uid, uint32_t level);
+
+// The server nodes a network test reports, in order.
+struct NetworkNode {
+  std::string server;
+  uint32_t index = 0;
+  float rtt = 0;
+  bool current = false;
+};
+std::string SetNetworkNodes(std::vector<NetworkNode> nodes);
+
+// Waits until every callback queued so far, however delayed, has run
+// (periodic reports aside).
+void Flush();
+
+// Read-back.
+enum class RoomState { kIdle, kJoining, kJoined, kLost };
+struct SendStreamState {
+  bool desktop = false;
+  int captureType = 0;
+  ZeltStreamConfig config;
+  std::string userData;
+  std::string streamName;
+  int captureProfile = 0;
+  int pushProfile = 0;
+  int audioBitrate = 0;
+  int videoBitrate = 0;
+  bool hasRenderer = false;
+  bool previewing = false;
+  bool capturing = true;
+  bool imagePreview = false;
+  bool published = false;
+  bool audioMute = false;
+  uint64_t pushedFrames = 0;
+  int64_t source = 0;
+};
+struct RecvStreamState {
+  uint64_t uid = 0;
+  std::string streamName;
+  bool subscribed = false;
+  bool hasRenderer = false;
+};
+struct EngineState {
+  bool running = false;
+  std::string appId;
+  std::string logFile;
+  bool rtcStats = false;
+  int volumeIntervalMs = 0;
+  int volumeSmooth = 0;
+  bool serverTestMode = false;
+  int transportType = 0;
+  std::optional<uint32_t> networkNode;
+  int networkTestsStarted = 0;
+  bool networkTestRunning = false;
+  RoomState room = RoomState::kIdle;
+  std::string certificate;  // of the last join
+  std::string roomId;
+  uint32_t uid = 0;
+  std::vector<SendStreamState> sendStreams;  // in the order made
+  std::vector<RecvStreamState> recvStreams;
+  std::map<int, std::string> devices;        // chosen device id by kind
+  std::map<int, int> volumes;                // by kind
+};
+EngineState State();
+
+}  // namespace zelt::control
+
+#endif

@@ -1,0 +1,57 @@
+#ifndef ZELT_SDK_CALLBACK_QUEUE_H_
+#define ZELT_SDK_CALLBACK_QUEUE_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace zelt {
+
+// One thread of the SDK running tasks when they are due, in due order, and
+// in posting order among tasks due at once. Any thread may post.
+class CallbackQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Task = std::function<void()>;
+
+  CallbackQueue();
+  ~CallbackQueue();
+  CallbackQueue(const CallbackQueue&) = delete;
+  CallbackQueue& operator=(const CallbackQueue&) = delete;
+
+  // Periodic tasks post themselves again; Flush does not wait for them.
+  void Post(std::chrono::milliseconds delay, Task task, bool periodic = false);
+  // Waits until every one-time task posted so far has run. Never from the
+  // queue's own thread.
+  void Flush();
+  // Drops what is queued and ends the thread after the task under way.
+  void Stop();
+  bool IsCurrent() const { return std::this_thread::get_id() == thread_id_; }
+
+ private:
+  struct Entry {
+    Task task;
+    bool periodic;
+  };
+  using Key = std::pair<Clock::time_point, uint64_t>;
+
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::map<Key, Entry> tasks_;  // guarded by mutex_
+  uint64_t next_sequence_ = 0;  // guarded by mutex_
+  bool stopping_ = false;       // guarded by mutex_
+  std::thread thread_;
+  std::thread::id thread_id_;
+};
+
+}  // namespace zelt
+
+#endif

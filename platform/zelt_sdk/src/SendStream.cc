@@ -1,0 +1,158 @@
+#include "SendStream.h"
+
+#include "Engine.h"
+#include "SdkLog.h"
+#include "ZeltMac/ZeltTypes.h"
+
+namespace zelt {
+
+SendStream::SendStream(std::weak_ptr<Engine> engine, bool desktop, int captureType, const ZeltStreamConfig& config)
+    : engine_(std::move(engine)) {
+  state.desktop = desktop;
+  state.captureType = captureType;
+  state.config = config;
+  state.audioBitrate = config.audioBitrate();
+  state.videoBitrate = config.videoBitrate();
+}
+
+template <typename Step>
+int SendStream::Locked(Step&& step) {
+  // Taken before the lock, so that if this is the engine's last reference
+  // it goes after the lock is released.
+  std::shared_ptr<Engine> engine = engine_.lock();
+  std::lock_guard<std::mutex> lock(Engine::Mutex());
+  if (!engine || engine->EndedLocked()) return kZeltErrorNotInitialized;
+  return step(*engine);
+}
+
+uint64_t SendStream::getUserId() const {
+  std::lock_guard<std::mutex> lock(Engine::Mutex());
+  return uid;
+}
+
+std::string SendStream::getStreamName() const {
+  std::lock_guard<std::mutex> lock(Engine::Mutex());
+  return state.streamName;
+}
+
+std::string SendStream::getUserData() const {
+  std::lock_guard<std::mutex> lock(Engine::Mutex());
+  return state.userData;
+}
+
+void SendStream::setUserData(const std::string& userData) {
+  Locked([&](Engine&) { state.userData = userData; return 0; });
+}
+
+void SendStream::setAudioBitrate(int bitrate) {
+  Locked([&](Engine&) { state.audioBitrate = bitrate; return 0; });
+}
+
+void SendStream::setVideoBitrate(int bitrate) {
+  Locked([&](Engine&) { state.videoBitrate = bitrate; return 0; });
+}
+
+void SendStream::setCaptureVideoProfile(int profile, bool) {
+  Locked([&](Engine&) { state.captureProfile = profile; return 0; });
+}
+
+void SendStream::setPublishVideoProfile(int profile, bool) {
+  Locked([&](Engine&) { state.pushProfile = profile; return 0; });
+}
+
+void SendStream::setVideoRenderer(std::shared_ptr<ZeltVideoSinkProtocol> next) {
+  std::shared_ptr<ZeltVideoSinkProtocol> previous;
+  Locked([&](Engine&) {
+    previous = std::move(renderer);
+    renderer = std::move(next);
+    state.hasRenderer = renderer != nullptr;
+    return 0;
+  });
+  // `previous` goes here, outside the lock.
+}
+
+int SendStream::startPreview() {
+  return Locked([&](Engine& engine) {
+    state.previewing = true;
+    state.capturing = true;
+    engine.PreviewChangedLocked(true);
+    return 0;
+  });
+}
+
+void SendStream::stopPreview() {
+  Locked([&](Engine& engine) {
+    if (state.previewing) engine.PreviewChangedLocked(false);
+    state.previewing = false;
+    return 0;
+  });
+}
+
+void SendStream::startCapture() {
+  Locked([&](Engine&) { state.capturing = true; return 0; });
+}
+
+void SendStream::stopCapture() {
+  Locked([&](Engine&) { state.capturing = false; return 0; });
+}
+
+void SendStream::setImagePreview(bool imagePreview) {
+  Locked([&](Engine&) { state.imagePreview = imagePreview; return 0; });
+}
+
+int SendStream::publishStreamWithAudioMute(bool audioMute) {
+  return Locked([&](Engine& engine) { return engine.PublishLocked(shared_from_this(), audioMute); });
+}
+
+void SendStream::unpublishStream() {
+  Locked([&](Engine& engine) { engine.UnpublishLocked(*this); return 0; });
+}
+
+void SendStream::setIsAudioMute(bool audioMute) {
+  Locked([&](Engine& engine) {
+    if (state.audioMute == audioMute) return 0;
+    state.audioMute = audioMute;
+    engine.SendAudioMuteChangedLocked(shared_from_this());
+    return 0;
+  });
+}
+
+void SendStream::pushVideoWithVideoFrame(const std::shared_ptr<ZeltVideoFrame>& frame) {
+  Locked([&](Engine&) {
+    // Pushed frames are sent only while the camera's are not.
+    if (frame && !state.capturing) ++state.pushedFrames;
+    return 0;
+  });
+}
+
+void SendStream::selectSource(int64_t windowNumber) {
+  Locked([&](Engine&) { state.source = windowNumber; return 0; });
+}
+
+std::vector<std::shared_ptr<ZeltDeviceInfo>> SendStream::enumerateDevices(int kind) {
+  std::vector<std::shared_ptr<ZeltDeviceInfo>> devices;
+  Locked([&](Engine& engine) { devices = engine.DevicesLocked(kind); return 0; });
+  return devices;
+}
+
+std::shared_ptr<ZeltDeviceInfo> SendStream::getSystemDefaultDeviceInfo(int kind) {
+  std::shared_ptr<ZeltDeviceInfo> device;
+  Locked([&](Engine& engine) { device = engine.DefaultDeviceLocked(kind); return 0; });
+  return device;
+}
+
+int SendStream::setDevice(int kind, const std::string& deviceId) {
+  return Locked([&](Engine& engine) { return engine.SetDeviceLocked(kind, deviceId); });
+}
+
+int SendStream::setDeviceVolume(int kind, int volume) {
+  return Locked([&](Engine& engine) { return engine.SetDeviceVolumeLocked(kind, volume); });
+}
+
+int SendStream::getDeviceVolume(int kind) {
+  int volume = 0;
+  Locked([&](Engine& engine) { volume = engine.DeviceVolumeLocked(kind); return 0; });
+  return volume;
+}
+
+}  // namespace zelt

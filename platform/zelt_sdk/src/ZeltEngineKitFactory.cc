@@ -1,0 +1,11 @@
+#include "ZeltMac/ZeltEngineKitFactory.h"
+
+#include "Engine.h"
+#include "EngineRegistry.h"
+
+std::shared_ptr<ZeltEngineKit> ZeltEngineKitFactory::sharedEngineWithAppId(const std::string& appId,
+                                                                           ZeltDelegate* delegate) {
+  return zelt::EngineRegistry::Shared().Obtain(appId, delegate);
+}
+
+void ZeltEngineKitFactory::destory() { zelt::EngineRegistry::Shared().End(); }

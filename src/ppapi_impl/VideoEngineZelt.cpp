@@ -1,0 +1,487 @@
+// The Zelt adapter's set-up and teardown, previews, role, channel, devices,
+// volumes, sinkers and log.
+
+#include "VideoEngineZelt.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "AppKit/Screen.h"
+#include "Foundation/Log.h"
+#include "Foundation/PathUtilities.h"
+#include "Foundation/RunLoop.h"
+#include "PPApiRTCDeviceManager.h"
+#include "PPApiRTCInstanceInterface.h"
+#include "QxConstConfig.h"
+#include "ZeltDeviceRecord.h"
+#include "ZeltMac/ZeltEngineKitFactory.h"
+#include "ZeltMac/ZeltLog.h"
+#include "ZeltVideoSinker.h"
+
+namespace {
+
+constexpr const char* kAppId = "1";
+constexpr const char* kCameraMark = "Cam";
+constexpr int kCameraAudioBitrate = 64000;
+constexpr int kCameraVideoBitrate = 200000;
+constexpr int kVolumeIndicationIntervalMs = 200;
+constexpr int kVolumeIndicationSmooth = 3;
+constexpr double kStatsIntervalSeconds = 5.0;
+constexpr size_t kSinkerCapacity = 7;
+constexpr const char* kDidStopScreenShare = "DidStopScreenShare";
+
+// The join certificate: the application's, unless "ConstConfig" names
+// another under this key.
+constexpr const char* kCertificateKey = "zeltCertificate";
+constexpr const char* kDefaultCertificate = "5b0e4f2c9a7d3e816c4b2a9f07d1e3c8";
+constexpr size_t kCertificateLength = 32;
+constexpr const char* kTestModeKey = "zeltTestMode";
+
+constexpr int kPageVolumeMax = 100;
+constexpr double kPageVolumeScale = 100.0;
+constexpr double kSdkVolumeScale = 255.0;
+
+// Capture and push profiles by the screen's whole backing scale.
+struct Profiles {
+  int captureTeacher;
+  int captureOther;
+  int pushTeacher;
+  int pushOther;
+};
+Profiles ProfilesForScreen() {
+  const std::optional<ns::Screen> screen = ns::Screen::mainScreen();
+  const int scale = screen ? static_cast<int>(screen->backingScaleFactor()) : 1;
+  if (scale == 2) return {40, 20, 20, 0};
+  if (scale == 3) return {54, 36, 20, 0};
+  return {20, 0, 20, 0};
+}
+
+bool IsCertificate(const std::string& text) {
+  return text.size() == kCertificateLength &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+std::string JoinCertificate(const std::optional<ns::Value>& config) {
+  const std::optional<std::string> configured = config ? config->stringForKey(kCertificateKey) : std::nullopt;
+  if (!configured) return kDefaultCertificate;
+  if (IsCertificate(*configured)) return *configured;
+  ns::Log("%s in ConstConfig is not 32 lowercase hexadecimal digits; the built-in certificate is used",
+          kCertificateKey);
+  return kDefaultCertificate;
+}
+
+bool TestServerMode(const std::optional<ns::Value>& config) {
+  if (!config) return false;
+  const std::optional<ns::Value> mode = config->get(kTestModeKey);
+  return mode && mode->boolValue();
+}
+
+bool HasCaptureAccess() {
+  return PPApiRTCDeviceManager::isCameraAvailable() || PPApiRTCDeviceManager::isAudioAvailable();
+}
+
+}  // namespace
+
+VideoEngineZelt::VideoEngineZelt() = default;
+
+// ---------------------------------------------------------------------------
+// Set-up and teardown
+
+bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance) {
+  {
+    pp::AutoLock lock(_lock);
+    _pRTCInstance = rtcInstance;
+    _videoSinkers.reserve(kSinkerCapacity);
+  }
+  _unionRTCKit = ZeltEngineKitFactory::sharedEngineWithAppId(kAppId, this);
+  if (!_unionRTCKit) return false;
+  const std::string logPath = LogPath();
+  ns::Log("logPath:%s", logPath.c_str());
+  _unionRTCKit->setLogFile(logPath);
+  _publisher = _unionRTCKit->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
+  if (!_publisher) return false;
+  _publisher->setUserData(kCameraMark);
+  _publisher->setAudioBitrate(kCameraAudioBitrate);
+  _publisher->setVideoBitrate(kCameraVideoBitrate);
+  _unionRTCKit->setEnableRtcStats(true);
+  _unionRTCKit->enableAudioVolumeIndicationWithInterval(kVolumeIndicationIntervalMs, kVolumeIndicationSmooth);
+  const std::optional<ns::Value> config = QxConstConfig::Load();
+  if (TestServerMode(config)) _unionRTCKit->setInToServerTestMode(true);
+  _joinCertificate = JoinCertificate(config);
+
+  std::weak_ptr<VideoEngineZelt> weak = weak_from_this();
+  _statsTimer = ns::Timer::scheduledTimer(kStatsIntervalSeconds, true, [weak](ns::Timer&) {
+    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->onNotifyVideoStats();
+  });
+  getNetworkOperator();
+  _stopScreenShareObserver = ns::DistributedNotificationCenter::defaultCenter().addObserver(
+      kDidStopScreenShare, [weak](const ns::Notification&) {
+        if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->onStopScreenStream();
+      });
+  return true;
+}
+
+std::string VideoEngineZelt::LogPath() const {
+  const std::vector<std::string> libraries =
+      ns::SearchPathForDirectoriesInDomains(ns::LibraryDirectory, ns::UserDomainMask, true);
+  const std::string library = libraries.empty() ? ns::HomeDirectory() + "/Library" : libraries.front();
+  return library + "/Logs/ZeltLog";
+}
+
+bool VideoEngineZelt::isTestServerMode() { return TestServerMode(QxConstConfig::Load()); }
+
+void VideoEngineZelt::StopObserving() {
+  if (_stopScreenShareObserver) {
+    ns::DistributedNotificationCenter::defaultCenter().removeObserver(_stopScreenShareObserver);
+    _stopScreenShareObserver.reset();
+  }
+  if (_statsTimer) {
+    _statsTimer->invalidate();
+    _statsTimer.reset();
+  }
+}
+
+void VideoEngineZelt::onDestroy() {
+  StopObserving();
+  {
+    // A callback under way finishes its posting first; later ones find no
+    // element to post to.
+    pp::AutoLock lock(_lock);
+    _pRTCInstance = nullptr;
+  }
+  // The engine element is going: so does the room, whoever still holds
+  // this adapter.
+  if (_unionRTCKit) _unionRTCKit->leaveRoom();
+}
+
+VideoEngineZelt::~VideoEngineZelt() {
+  StopObserving();
+  if (!_unionRTCKit) return;
+  _unionRTCKit->stopNetworkTest();
+  _unionRTCKit->leaveRoom();
+  if (_publisher) _unionRTCKit->removeSendStream(_publisher);
+  // Waits for a callback under way, which may still take _lock.
+  ZeltEngineKitFactory::destory();
+}
+
+// ---------------------------------------------------------------------------
+// Profiles, previews and role
+
+int VideoEngineZelt::captureVideoProfile(bool isTeacher) {
+  const Profiles profiles = ProfilesForScreen();
+  return isTeacher ? profiles.captureTeacher : profiles.captureOther;
+}
+
+int VideoEngineZelt::pushVideoProfile(bool isTeacher) {
+  const Profiles profiles = ProfilesForScreen();
+  return isTeacher ? profiles.pushTeacher : profiles.pushOther;
+}
+
+std::shared_ptr<ZeltVideoSinker> VideoEngineZelt::FindSinker(PPApiRTCVideoSinker* sinker) {
+  if (!sinker) return nullptr;
+  pp::AutoLock lock(_lock);
+  for (const std::shared_ptr<ZeltVideoSinker>& candidate : _videoSinkers) {
+    if (candidate.get() == sinker) return candidate;
+  }
+  return nullptr;
+}
+
+int64_t VideoEngineZelt::ClientRole() {
+  pp::AutoLock lock(_lock);
+  return _clientRole;
+}
+
+void VideoEngineZelt::SetClientRole(int64_t role) {
+  pp::AutoLock lock(_lock);
+  _clientRole = role;
+}
+
+int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) {
+  _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
+  _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
+  _publisher->setVideoRenderer(sinker);
+  return _publisher->startPreview();
+}
+
+int VideoEngineZelt::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
+                                  const char* cameraDeviceId, const char* microphoneDeviceId,
+                                  const char* speakerDeviceId) {
+  const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
+  if (!zeltSinker || !_unionRTCKit) return kPPApiRTCPreviewFailed;
+  if (speakerDeviceId) setSpeakerDevice(std::string(speakerDeviceId));
+  if (isGuest) {
+    SetClientRole(kRoleAudience);
+    return kPPApiRTCOk;
+  }
+  if (!HasCaptureAccess()) return kPPApiRTCNoCaptureAccess;
+  SetClientRole(kRoleBroadcaster);
+  if (cameraDeviceId) setCameraDevice(std::string(cameraDeviceId));
+  if (microphoneDeviceId) setMicrophoneDevice(std::string(microphoneDeviceId));
+  return StartLocalPreview(zeltSinker, isTeacher != 0);
+}
+
+int VideoEngineZelt::test_startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest) {
+  if (isGuest) {
+    SetClientRole(kRoleAudience);
+    return kPPApiRTCOk;
+  }
+  SetClientRole(kRoleBroadcaster);
+  return StartLocalPreview(FindSinker(sinker), isTeacher != 0);
+}
+
+int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int enbleVideo, bool enableCameraMask) {
+  const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
+  if (roleType == kRoleBroadcaster && !zeltSinker) return kPPApiRTCBadArgument;
+  if (roleType == ClientRole()) return kPPApiRTCOk;
+  if (!HasCaptureAccess()) return kPPApiRTCNoCaptureAccess;
+  if (roleType == kRoleAudience) {
+    SetClientRole(kRoleAudience);
+    unpublishImageStream(0);
+    _publisher->unpublishStream();
+    _publisher->stopPreview();
+    _publisher->setVideoRenderer(nullptr);
+    return kPPApiRTCOk;
+  }
+  if (roleType != kRoleBroadcaster) return kPPApiRTCOk;
+
+  SetClientRole(kRoleBroadcaster);
+  const bool cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
+  if (!cameraAvailable || enableCameraMask) {
+    _publisher->setImagePreview(true);
+    publishImageStream();
+    if (!cameraAvailable) PostCameraNotAvailable();
+  }
+  if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
+  _publisher->publishStreamWithAudioMute(!PPApiRTCDeviceManager::isAudioAvailable());
+  return kPPApiRTCOk;
+}
+
+void VideoEngineZelt::PostCameraNotAvailable() {
+  pp::AutoLock lock(_lock);
+  PostCameraNotAvailableLocked();
+}
+
+void VideoEngineZelt::PostCameraNotAvailableLocked() {
+  ns::Value event = ns::Value::Dictionary();
+  event.set("notify", ns::Value::String("cameraNotAvailable"));
+  event.set("type", ns::Value::Number(PPApiRTCDeviceManager::isCameraDenied() ? 1 : 2));
+  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
+}
+
+// ---------------------------------------------------------------------------
+// Remote previews
+
+std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
+  pp::AutoLock lock(_lock);
+  const ns::Value& publishers = _currentRemotePublishers;
+  for (size_t p = 0; p < publishers.count(); ++p) {
+    const ns::Value publisher = publishers.at(p);
+    // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
+    if (static_cast<uint32_t>(publisher.get("userId").value_or(ns::Value()).integerValue()) != uid) continue;
+    const ns::Value streams = publisher.get("streamInfos").value_or(ns::Value());
+    for (size_t s = 0; s < streams.count(); ++s) {
+      const ns::Value stream = streams.at(s);
+      if (stream.stringForKey("streamSrc") == streamMark) return stream.stringForKey("streamName").value_or("");
+    }
+  }
+  return std::string();
+}
+
+int VideoEngineZelt::startRemotePreview(PPApiRTCVideoSinker* sinker, uint32_t uId, const char* streamMark) {
+  const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
+  if (!zeltSinker || uId == 0 || !_unionRTCKit) return kPPApiRTCPreviewFailed;
+  const std::string streamName = findStreamNameWithUid(uId, streamMark ? streamMark : "");
+  // Nothing would ever show: the page hears so and previews again after
+  // "remoteUserJoined".
+  if (streamName.empty()) return kPPApiRTCPreviewFailed;
+
+  std::shared_ptr<ZeltRecvStream> stream;
+  if (auto found = _subscribers.find(streamName); found != _subscribers.end()) {
+    stream = found->second;
+  } else {
+    stream = _unionRTCKit->startRemoteViewWithUId(uId, streamName, zeltSinker);
+    if (!stream) return kPPApiRTCPreviewFailed;
+    _subscribers[streamName] = stream;
+  }
+  zeltSinker->setStreamName(streamName);
+  stream->subscribeStream();
+  return kPPApiRTCOk;
+}
+
+void VideoEngineZelt::EndSubscription(const std::string& streamName) {
+  auto found = _subscribers.find(streamName);
+  if (found == _subscribers.end()) return;
+  const std::shared_ptr<ZeltRecvStream> stream = found->second;
+  _subscribers.erase(found);
+  stream->unsubscribeStream();
+  stream->setVideoRenderer(nullptr);
+  _unionRTCKit->stopRemoteViewWithRecvStream(stream);
+}
+
+// ---------------------------------------------------------------------------
+// Channel
+
+int VideoEngineZelt::joinChannel(const char* pCId, const char* pCKey, uint32_t uId) {
+  if (!pCId || !_unionRTCKit) return kPPApiRTCBadArgument;
+  {
+    pp::AutoLock lock(_lock);
+    _localUserId = static_cast<int32_t>(uId);
+  }
+  _localCId = pCId;
+  _localKey = pCKey ? std::optional<std::string>(pCKey) : std::nullopt;
+  // The key is a credential: the log says only whether one came.
+  ns::Log("join channel, token: %s, roomId: %s, uId: %d", pCKey ? "(given)" : "(none)", _localCId.c_str(),
+          static_cast<int32_t>(uId));
+  return _unionRTCKit->joinRoomWithCertificate(_joinCertificate, _localCId, "", uId);
+}
+
+int VideoEngineZelt::muteLocalAudioStream(uint8_t mute) {
+  if (ClientRole() == kRoleBroadcaster) _publisher->setIsAudioMute(mute != 0);
+  return kPPApiRTCOk;
+}
+
+void VideoEngineZelt::leaveChannel() {
+  // The SDK ends the receive streams with the room.
+  _unionRTCKit->leaveRoom();
+  _subscribers.clear();
+}
+
+void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {
+  // The page's text is an argument, never the format.
+  ZeltLog("ppapi handleMsg: %s", text ? text->c_str() : "(null)");
+}
+
+// ---------------------------------------------------------------------------
+// Devices and volumes
+
+std::optional<PPApiRTCDeviceList> VideoEngineZelt::enumerateDevices(int kind) {
+  const bool known =
+      kind == kPPApiRTCDeviceCamera || kind == kPPApiRTCDeviceMicrophone || kind == kPPApiRTCDeviceSpeaker;
+  PPApiRTCDeviceList devices;
+  for (std::shared_ptr<ZeltDeviceInfo>& device : _publisher->enumerateDevices(known ? kind : 0)) {
+    devices.push_back(std::make_shared<ZeltDeviceRecord>(std::move(device)));
+  }
+  return devices;
+}
+
+std::shared_ptr<PPApiRTCDeviceInfo> VideoEngineZelt::getSystemDefaultDevice(int kind) {
+  if (kind != kPPApiRTCDeviceCamera && kind != kPPApiRTCDeviceMicrophone && kind != kPPApiRTCDeviceSpeaker) {
+    return nullptr;
+  }
+  std::shared_ptr<ZeltDeviceInfo> device = _publisher->getSystemDefaultDeviceInfo(kind);
+  if (!device) return nullptr;
+  return std::make_shared<ZeltDeviceRecord>(std::move(device));
+}
+
+int VideoEngineZelt::SetDevice(int kind, const std::optional<std::string>& deviceId) {
+  if (!deviceId) return kPPApiRTCBadArgument;
+  return _publisher->setDevice(kind, *deviceId);
+}
+
+int VideoEngineZelt::setCameraDevice(const std::optional<std::string>& deviceId) {
+  if (!deviceId) return kPPApiRTCBadArgument;
+  const int result = SetDevice(kPPApiRTCDeviceCamera, deviceId);
+  // The camera comes back whatever the SDK answered, unless the placeholder
+  // picture takes its place.
+  bool pushingImage;
+  {
+    pp::AutoLock lock(_lock);
+    pushingImage = _isPushImage;
+  }
+  if (!pushingImage) _publisher->startCapture();
+  return result;
+}
+
+int VideoEngineZelt::setMicrophoneDevice(const std::optional<std::string>& deviceId) {
+  return SetDevice(kPPApiRTCDeviceMicrophone, deviceId);
+}
+
+int VideoEngineZelt::setSpeakerDevice(const std::optional<std::string>& deviceId) {
+  return SetDevice(kPPApiRTCDeviceSpeaker, deviceId);
+}
+
+int VideoEngineZelt::SetVolume(int kind, int volume) {
+  const int pageVolume = std::clamp(volume, 0, kPageVolumeMax);
+  return _publisher->setDeviceVolume(kind, static_cast<int>(pageVolume / kPageVolumeScale * kSdkVolumeScale));
+}
+
+int VideoEngineZelt::GetVolume(int kind) {
+  const int sdkVolume = _publisher->getDeviceVolume(kind);
+  return static_cast<int>(sdkVolume / kSdkVolumeScale * kPageVolumeScale);
+}
+
+int VideoEngineZelt::setMicrophoneVolume(int volume) { return SetVolume(kPPApiRTCDeviceMicrophone, volume); }
+int VideoEngineZelt::setSpeakerVolume(int volume) { return SetVolume(kPPApiRTCDeviceSpeaker, volume); }
+int VideoEngineZelt::getMicrophoneVolume() { return GetVolume(kPPApiRTCDeviceMicrophone); }
+int VideoEngineZelt::getSpeakerVolume() { return GetVolume(kPPApiRTCDeviceSpeaker); }
+
+// ---------------------------------------------------------------------------
+// Sinkers
+
+PPApiRTCVideoSinker* VideoEngineZelt::createVideoSinker(uint32_t uId, const char* stream) {
+  auto sinker = std::make_shared<ZeltVideoSinker>(uId, stream ? stream : "");
+  pp::AutoLock lock(_lock);
+  _videoSinkers.push_back(sinker);
+  return sinker.get();
+}
+
+void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) {
+  const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
+  if (!zeltSinker) return;
+  zeltSinker->setRTCVideoInstance(nullptr);
+  if (zeltSinker->getSinkerUID() == uIdLocal) {
+    _publisher->stopPreview();
+    _publisher->setVideoRenderer(nullptr);
+  } else {
+    const std::string streamName = zeltSinker->streamName();
+    if (!streamName.empty()) EndSubscription(streamName);
+  }
+  pp::AutoLock lock(_lock);
+  _videoSinkers.erase(std::find(_videoSinkers.begin(), _videoSinkers.end(), zeltSinker));
+}
+
+void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoInstance, PPApiRTCVideoSinker* sinker) {
+  const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
+  if (!zeltSinker) return;
+  zeltSinker->setRTCVideoInstance(videoInstance);
+  pp::AutoLock lock(_lock);
+  if (zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) && _isPushImage) {
+    zeltSinker->setIsMirror(false);
+    _isPushImage = false;
+  }
+}
+
+uint32_t VideoEngineZelt::videoSinkerGetUId(PPApiRTCVideoSinker* sinker) {
+  return sinker ? sinker->getSinkerUID() : kPPApiRTCNoSinkerUId;
+}
+
+const char* VideoEngineZelt::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sinker) {
+  return sinker ? sinker->getSinkerStreamMark() : nullptr;
+}
+
+ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) {
+  for (const std::shared_ptr<ZeltVideoSinker>& sinker : _videoSinkers) {
+    if (sinker->getSinkerUID() == uid && streamSrc == sinker->getSinkerStreamMark()) return sinker.get();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Placeholder picture, screen stream, network operator, statistics window:
+// not built yet, so each does nothing.
+
+void VideoEngineZelt::publishImageStream() {
+  pp::AutoLock lock(_lock);
+  PublishImageStreamLocked();
+}
+
+void VideoEngineZelt::stopScreenStream() {
+  pp::AutoLock lock(_lock);
+  StopScreenStreamLocked();
+}
+
+void VideoEngineZelt::PublishImageStreamLocked() {}
+void VideoEngineZelt::StopScreenStreamLocked() {}
+void VideoEngineZelt::onStopScreenStream() {}
+void VideoEngineZelt::getNetworkOperator() {}
+void VideoEngineZelt::onNotifyVideoStats() {}

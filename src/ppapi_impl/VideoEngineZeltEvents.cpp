@@ -1,0 +1,333 @@
+// The Zelt adapter's answers to the SDK's callbacks: the connection, the
+// publisher list and its diff into page events, stream states, audio mute
+// states, volumes, warnings and errors, and remote screen sizes.
+
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Foundation/Log.h"
+#include "PPApiRTCDeviceManager.h"
+#include "PPApiRTCInstanceInterface.h"
+#include "VideoEngineZelt.h"
+#include "ZeltMac/ZeltTypes.h"
+#include "ZeltVideoSinker.h"
+
+namespace {
+
+constexpr const char* kCameraMark = "Cam";
+constexpr const char* kScreenMark = "Rec";
+constexpr const char* kFaultDescription = "please look up the agora's document.";
+
+// The page event of a stream state; nullptr for states it has none for.
+const char* StreamStateNotify(int state) {
+  switch (state) {
+    case kZeltStreamStateConnecting:
+    case kZeltStreamStateReconnecting:
+      return "streamStateConnecting";
+    case kZeltStreamStateConnected:
+      return "streamStateConnected";
+    case kZeltStreamStateFailed:
+    case kZeltStreamStateStopped:
+      return "streamStateError";
+    default:
+      return nullptr;
+  }
+}
+
+ns::Value Event(const char* notify) {
+  ns::Value event = ns::Value::Dictionary();
+  event.set("notify", ns::Value::String(notify));
+  return event;
+}
+
+// {"notify", "uId", "streamMark"}; the mark is left out when the stream
+// has none.
+ns::Value StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
+  ns::Value event = Event(notify);
+  event.set("uId", ns::Value::Number(uid));
+  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
+  return event;
+}
+
+int64_t UserIdOf(const ns::Value& publisher) { return publisher.get("userId").value_or(ns::Value()).integerValue(); }
+
+std::string TextOf(const ns::Value& entry, const char* key) { return entry.stringForKey(key).value_or(""); }
+
+struct StreamOf {
+  int64_t userId;
+  ns::Value entry;
+};
+
+// Every stream entry of the list with its publisher's id, in order.
+// Entries of the wrong kind hold no streams.
+std::vector<StreamOf> StreamsOf(const ns::Value& publishers) {
+  std::vector<StreamOf> all;
+  if (!publishers.isArray()) return all;
+  for (size_t p = 0; p < publishers.count(); ++p) {
+    const ns::Value publisher = publishers.at(p);
+    if (!publisher.isDictionary()) continue;
+    const ns::Value streams = publisher.get("streamInfos").value_or(ns::Value());
+    if (!streams.isArray()) continue;
+    for (size_t s = 0; s < streams.count(); ++s) {
+      ns::Value stream = streams.at(s);
+      if (stream.isDictionary()) all.push_back({UserIdOf(publisher), std::move(stream)});
+    }
+  }
+  return all;
+}
+
+// Truncated toward zero; sizes beyond an int32_t (or none) saturate.
+int32_t TruncatedSize(double size) {
+  if (std::isnan(size)) return 0;
+  if (size >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (size <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
+  // The SDK's ids are unsigned; the page's 32 bits are what identify.
+  return static_cast<uint32_t>(uid) == static_cast<uint32_t>(_localUserId);
+}
+
+std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, const std::string& streamName) const {
+  for (StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
+    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return std::move(stream.entry);
+  }
+  return std::nullopt;
+}
+
+bool VideoEngineZelt::findPublishStreamWithArray(const ns::Value& publishers, int64_t uid,
+                                                 const std::string& streamName) {
+  for (const StreamOf& stream : StreamsOf(publishers)) {
+    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return true;
+  }
+  return false;
+}
+
+void VideoEngineZelt::PostMessageLocked(const ns::Value& event) {
+  if (_pRTCInstance) _pRTCInstance->NotifyMesaage(event.JSONString());
+}
+
+void VideoEngineZelt::AddMuteLocked(ns::Value& event, bool mute) const {
+  event.set("mute", ns::Value::Bool(mute));
+  if (mute && !PPApiRTCDeviceManager::isAudioAvailable()) {
+    event.set("muteType", ns::Value::Number(PPApiRTCDeviceManager::isAudioDenied() ? 1 : 2));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+uint8_t VideoEngineZelt::isNetworkAvailable() {
+  pp::AutoLock lock(_lock);
+  return _connectionStatus != kStatusLost ? 1 : 0;
+}
+
+void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const std::string& roomId, uint64_t uid,
+                                                  int64_t elapsed) {
+  ns::Log("rtcEngine onJoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
+  pp::AutoLock lock(_lock);
+  _connectionStatus = kStatusJoined;
+  if (_clientRole == kRoleBroadcaster) {
+    if (!PPApiRTCDeviceManager::isCameraAvailable()) {
+      _publisher->setImagePreview(true);
+      PublishImageStreamLocked();
+      PostCameraNotAvailableLocked();
+    }
+    _publisher->publishStreamWithAudioMute(_isMuteLocalAudioStream || !PPApiRTCDeviceManager::isAudioAvailable());
+  }
+  if (_networkServers.empty() && engine) {
+    engine->stopNetworkTest();
+    engine->startNetworkTest();
+  }
+  ns::Log("Info: (Local) user %" PRIu64 " joined channel %s", uid, roomId.c_str());
+  if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
+}
+
+void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::string&, uint64_t uid,
+                                                    int64_t elapsed) {
+  ns::Log("rtcEngine onRejoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
+  pp::AutoLock lock(_lock);
+  _connectionStatus = kStatusRejoined;
+}
+
+void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
+  ns::Log("rtcEngineOnConnectionLost");
+  pp::AutoLock lock(_lock);
+  _connectionStatus = kStatusLost;
+  StopScreenStreamLocked();
+}
+
+void VideoEngineZelt::onLeaveRoom(ZeltEngineKit*, const ZeltStats&) { ns::Log("rtcEngine onLeaveRoom"); }
+void VideoEngineZelt::rtcEngineOnCameraReady(ZeltEngineKit*) { ns::Log("rtcEngineOnCameraReady"); }
+void VideoEngineZelt::rtcEngineOnVideoStopped(ZeltEngineKit*) { ns::Log("rtcEngineOnVideoStopped"); }
+void VideoEngineZelt::rtcEngineOnMediaEngineLoadSuccess(ZeltEngineKit*) {
+  ns::Log("rtcEngineOnMediaEngineLoadSuccess");
+}
+
+// ---------------------------------------------------------------------------
+// Warnings and errors
+
+void VideoEngineZelt::PostFault(int64_t code, const char* condition) {
+  pp::AutoLock lock(_lock);
+  if (_pRTCInstance) _pRTCInstance->PostErrorMessage(static_cast<int32_t>(code), condition, kFaultDescription);
+}
+
+void VideoEngineZelt::onWarning(ZeltEngineKit*, int64_t warningCode, const std::string& msg) {
+  PostFault(warningCode, "agoraOccurWarning");
+  ns::Log("rtcEngine onWarning, warn: %" PRId64 ", msg: %s", warningCode, msg.c_str());
+}
+
+void VideoEngineZelt::onError(ZeltEngineKit*, int64_t errorCode, const std::string& msg) {
+  PostFault(errorCode, "agoraOccurError");
+  ns::Log("rtcEngine onError, err: %" PRId64 ", msg: %s", errorCode, msg.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Volumes
+
+void VideoEngineZelt::PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) {
+  ns::Value event = Event("volumesChanged");
+  ns::Value volumes = ns::Value::Array();
+  for (const ZeltAudioVolumeInfo& speaker : speakers) {
+    ns::Value entry = ns::Value::Dictionary();
+    entry.set("uid", ns::Value::Number(speaker.stream() ? speaker.stream()->getUserId() : uint64_t{0}));
+    entry.set("volume", ns::Value::Number(speaker.volume()));
+    volumes.append(std::move(entry));
+  }
+  event.set("volumes", std::move(volumes));
+  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
+}
+
+void VideoEngineZelt::reportLocalAudioVolumeIndicationOfSpeakers(ZeltEngineKit*,
+                                                                 const std::vector<ZeltAudioVolumeInfo>& speakers,
+                                                                 int) {
+  pp::AutoLock lock(_lock);
+  if (_isMuteLocalAudioStream) return;
+  PostVolumesLocked(speakers);
+}
+
+void VideoEngineZelt::reportRemoteAudioVolumeIndicationOfSpeakers(ZeltEngineKit*,
+                                                                  const std::vector<ZeltAudioVolumeInfo>& speakers,
+                                                                  int) {
+  pp::AutoLock lock(_lock);
+  PostVolumesLocked(speakers);
+}
+
+// ---------------------------------------------------------------------------
+// Publishers
+
+void VideoEngineZelt::onRemoteStreamPublished(int64_t uid, const std::string& streamSrc, bool mute) {
+  if (IsLocalUserLocked(uid)) return;
+  ns::Log("Info: (Remote) user %" PRIu64 " joined channel, streamSrc:%s", static_cast<uint64_t>(uid),
+          streamSrc.c_str());
+  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserJoined(static_cast<uint32_t>(uid), streamSrc, mute);
+}
+
+void VideoEngineZelt::onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) {
+  if (IsLocalUserLocked(uid)) return;
+  ns::Log("Info: (Remote) user %" PRIu64 " leaved channel, streamSrc:%s", static_cast<uint64_t>(uid),
+          streamSrc.c_str());
+  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(static_cast<uint32_t>(uid), streamSrc);
+}
+
+void VideoEngineZelt::onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& remotePublishers) {
+  pp::AutoLock lock(_lock);
+  const ns::Value old = _currentRemotePublishers;
+  if (!remotePublishers.isArray()) {
+    // No list: everyone listed before has gone.
+    _currentRemotePublishers = ns::Value();
+    ns::Log("remotePublishers is null");
+    for (const StreamOf& stream : StreamsOf(old)) {
+      onRemoteStreamUnpublished(stream.userId, TextOf(stream.entry, "streamSrc"));
+    }
+    return;
+  }
+  // The new list first, so that whatever the events lead to finds it.
+  _currentRemotePublishers = remotePublishers;
+  for (const StreamOf& stream : StreamsOf(old)) {
+    if (!findPublishStreamWithArray(remotePublishers, stream.userId, TextOf(stream.entry, "streamName"))) {
+      onRemoteStreamUnpublished(stream.userId, TextOf(stream.entry, "streamSrc"));
+    }
+  }
+  for (const StreamOf& stream : StreamsOf(remotePublishers)) {
+    if (!findPublishStreamWithArray(old, stream.userId, TextOf(stream.entry, "streamName"))) {
+      onRemoteStreamPublished(stream.userId, TextOf(stream.entry, "streamSrc"),
+                              stream.entry.get("mute").value_or(ns::Value()).boolValue());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stream states and audio mute states
+
+void VideoEngineZelt::didChangeSendStreamState(ZeltEngineKit*, int state,
+                                               const std::shared_ptr<ZeltSendStream>& stream) {
+  const char* notify = StreamStateNotify(state);
+  if (!notify || !stream) return;
+  ns::Value event = StreamEvent(notify, stream->getUserId(), stream->getUserData());
+  pp::AutoLock lock(_lock);
+  if (state == kZeltStreamStateConnected) {
+    const std::optional<ns::Value> entry = findStreamSrcWithUid(stream->getUserId(), stream->getStreamName());
+    if (!entry) {
+      // Its mute state is not known yet: the event waits for the local
+      // camera stream's next mute report.
+      _isStreamConnected = true;
+      return;
+    }
+    AddMuteLocked(event, entry->get("mute").value_or(ns::Value()).boolValue());
+  }
+  PostMessageLocked(event);
+}
+
+void VideoEngineZelt::didChangeRecvStreamState(ZeltEngineKit*, int state,
+                                               const std::shared_ptr<ZeltRecvStream>& stream) {
+  const char* notify = StreamStateNotify(state);
+  if (!notify || !stream) return;
+  const ns::Value event = StreamEvent(notify, stream->getUserId(), stream->getUserData());
+  pp::AutoLock lock(_lock);
+  PostMessageLocked(event);
+}
+
+void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, const std::string& streamName,
+                                               bool mute) {
+  pp::AutoLock lock(_lock);
+  const std::optional<ns::Value> entry = findStreamSrcWithUid(static_cast<int64_t>(uid), streamName);
+  if (!entry) return;
+  const std::string mark = TextOf(*entry, "streamSrc");
+  if (mark != kCameraMark) return;
+  if (IsLocalUserLocked(static_cast<int64_t>(uid))) {
+    _isMuteLocalAudioStream = mute;
+    if (_isStreamConnected) {
+      ns::Value connected = StreamEvent("streamStateConnected", uid, mark);
+      AddMuteLocked(connected, mute);
+      PostMessageLocked(connected);
+      _isStreamConnected = false;
+    }
+  }
+  ns::Value event = Event("onAudioMuteStateChanged");
+  event.set("uId", ns::Value::Number(uid));
+  event.set("mute", ns::Value::Bool(mute));
+  PostMessageLocked(event);
+}
+
+// ---------------------------------------------------------------------------
+// Remote screen size
+
+void VideoEngineZelt::onFirstRemoteVideoDecodedOfRecvStream(ZeltEngineKit*,
+                                                            const std::shared_ptr<ZeltRecvStream>& stream,
+                                                            ZeltVideoSinkProtocol*, CGSize size, int64_t) {
+  if (!stream || stream->getUserData() != kScreenMark) return;
+  ns::Value event = StreamEvent("remoteStreamSize", stream->getUserId(), kScreenMark);
+  event.set("streamWidth", ns::Value::Number(TruncatedSize(size.width)));
+  event.set("streamHeight", ns::Value::Number(TruncatedSize(size.height)));
+  pp::AutoLock lock(_lock);
+  PostMessageLocked(event);
+}
