@@ -100,14 +100,14 @@ uint8_t* PPApiRTCVideoInstance::TakeFrame(const QxFrameLayout& layout, const uin
   pp::AutoLock lock(frame_lock_);
   if (pending_frame_) return nullptr;
   std::unique_ptr<uint8_t[]> buffer;
-  if (spare_frame_ && spare_frame_bytes_ >= layout.total_bytes()) {
+  if (spare_frame_ && frame_buffer_bytes_ >= layout.total_bytes()) {
     buffer = std::move(spare_frame_);
   } else {
     spare_frame_.reset();
-    spare_frame_bytes_ = 0;
+    frame_buffer_bytes_ = 0;
     buffer.reset(new (std::nothrow) uint8_t[layout.total_bytes()]);
     if (!buffer) return nullptr;
-    spare_frame_bytes_ = layout.total_bytes();
+    frame_buffer_bytes_ = layout.total_bytes();
   }
   std::memcpy(buffer.get(), y, layout.y_bytes());
   std::memcpy(buffer.get() + layout.u_offset(), u, layout.u_bytes());
@@ -115,6 +115,11 @@ uint8_t* PPApiRTCVideoInstance::TakeFrame(const QxFrameLayout& layout, const uin
   pending_frame_ = std::move(buffer);
   frame_pending_.store(true, std::memory_order_release);
   return pending_frame_.get();
+}
+
+size_t PPApiRTCVideoInstance::FrameBufferBytes() {
+  pp::AutoLock lock(frame_lock_);
+  return pending_frame_ || spare_frame_ ? frame_buffer_bytes_ : 0;
 }
 
 void PPApiRTCVideoInstance::ReleasePendingFrame() {

@@ -81,6 +81,8 @@ class PPApiRTCVideoInstance : public pp::Instance, public pp::Graphics3DClient {
   const pp::Size& device_size() const { return device_size_; }
   // No caller in the plug-in changes the scaling mode from fill.
   void SetScalingModeForTesting(int32_t mode);
+  // Bytes of frame buffer the element holds now (pending or spare).
+  size_t FrameBufferBytes() QX_EXCLUDES(frame_lock_);
 
  private:
   // Renderer.
@@ -143,7 +145,8 @@ class PPApiRTCVideoInstance : public pp::Instance, public pp::Graphics3DClient {
   // the next frame: a steady stream allocates nothing. At most one buffer
   // exists at a time, pending or spare.
   std::unique_ptr<uint8_t[]> spare_frame_ QX_GUARDED_BY(frame_lock_);
-  size_t spare_frame_bytes_ QX_GUARDED_BY(frame_lock_) = 0;
+  // The size of that one buffer.
+  size_t frame_buffer_bytes_ QX_GUARDED_BY(frame_lock_) = 0;
 };
 
 #endif

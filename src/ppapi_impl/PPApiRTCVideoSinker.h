@@ -3,16 +3,15 @@
 
 #include <cstdint>
 
-#include "ppapi/utility/threading/lock.h"
+#include "QxBindingGate.h"
 #include "QxStreamMark.h"
-#include "QxThreadAnnotations.h"
 
 class PPApiRTCVideoInstance;
 
 // Pairs a user id and a stream mark with the video element it feeds.
 // Binding runs on the Pepper main thread; frames arrive on engine threads.
 // Once setRTCVideoInstance returns, no delivery reaches the element it
-// replaced: a delivery in progress holds the binding lock throughout.
+// replaced; deliveries never wait for the main thread.
 class PPApiRTCVideoSinker {
  public:
   // The mark is cut to the stream-mark length.
@@ -22,24 +21,23 @@ class PPApiRTCVideoSinker {
   PPApiRTCVideoSinker(const PPApiRTCVideoSinker&) = delete;
   PPApiRTCVideoSinker& operator=(const PPApiRTCVideoSinker&) = delete;
 
-  void setRTCVideoInstance(PPApiRTCVideoInstance* instance) QX_EXCLUDES(instance_lock_);
-  PPApiRTCVideoInstance* getRTCVideoInstance() QX_EXCLUDES(instance_lock_);
+  // Waits for a delivery to the old element that is still running.
+  void setRTCVideoInstance(PPApiRTCVideoInstance* instance) { _pRTCVideoInstance.Set(instance); }
+  PPApiRTCVideoInstance* getRTCVideoInstance() const { return _pRTCVideoInstance.Get(); }
   uint32_t getSinkerUID() const { return static_cast<uint32_t>(_uid); }
   // The field itself, valid while the sinker lives.
   const char* getSinkerStreamMark() const { return _stream; }
 
  protected:
-  // Calls deliver(element) with the bound element while holding the binding
-  // lock; does nothing while unbound. Engine threads only.
+  // Calls deliver(element) with the bound element; does nothing while
+  // unbound. Engine threads only.
   template <typename Deliver>
-  void DeliverToBoundInstance(Deliver&& deliver) QX_EXCLUDES(instance_lock_) {
-    pp::AutoLock lock(instance_lock_);
-    if (_pRTCVideoInstance) deliver(_pRTCVideoInstance);
+  void DeliverToBoundInstance(Deliver&& deliver) {
+    _pRTCVideoInstance.Use(deliver);
   }
 
  private:
-  pp::Lock instance_lock_;
-  PPApiRTCVideoInstance* _pRTCVideoInstance QX_GUARDED_BY(instance_lock_) = nullptr;
+  QxBindingGate<PPApiRTCVideoInstance> _pRTCVideoInstance;
   const uint64_t _uid;
   char _stream[kQxStreamMarkMaxBytes + 1];
 };
