@@ -1,3 +1,4 @@
+#include "SimAgora.h"
 #include "SimEngines.h"
 #include "SimRouter.h"
 
@@ -7,6 +8,7 @@ void RegisterSimVerbs(SimRouter& router) {
   RegisterMediaVerbs(router);
   // The simulated RTC engines, one per SDK stand-in.
   std::vector<std::shared_ptr<SimEngine>> engines;
+  engines.push_back(MakeAgoraSimEngine());
   RegisterEngineVerbs(router, std::move(engines));
 }
 
