@@ -121,7 +121,8 @@ class AgoraPluginTest : public ::testing::Test {
     EXPECT_TRUE(shown) << "the element " << last;
   }
 
-  uint64_t Uploads() { return host_.graphics()->GlCallCount("TexSubImage2D"); }
+  // Frames drawn: each uploads its three planes.
+  uint64_t FramesDrawn() { return host_.graphics()->GlCallCount("TexSubImage2D") / 3; }
 
   host::Host host_;
   host::SimRouter router_;
@@ -144,13 +145,13 @@ TEST_F(AgoraPluginTest, ARemoteUserIsSeenUprightAcrossLeavingAndRejoining) {
   // Leaving stops the user's frames; rejoining hears of the user again and
   // a new preview brings the frames back.
   Post({{"command", "leaveChannel"}});
-  const uint64_t after_leave = Uploads();
+  const uint64_t after_leave = FramesDrawn();
   Post({{"command", "joinChannel"}, {"uId", 5}, {"cId", "room"}});
   AwaitEvent("didJoinChannel");
   EXPECT_EQ(AwaitEvent("remoteUserJoined")["uId"], 7);
-  EXPECT_LE(Uploads(), after_leave + 1) << "frames after leaving";
+  EXPECT_LE(FramesDrawn(), after_leave + 1) << "frames after leaving, beyond one handed over before";
   Post({{"command", "previewRemote"}, {"uid", 7}, {"streamMark", ""}});
-  EXPECT_TRUE(host_.RunUntil([&] { return Uploads() > after_leave + 2; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(host_.RunUntil([&] { return FramesDrawn() > after_leave + 3; }, std::chrono::seconds(10)));
   AwaitPicture(remote, kUpright);
 
   Sim({{"sim", "remote_leave"}, {"uid", 7}});
