@@ -390,6 +390,16 @@ TEST_F(AgoraAdapterTest, KitMessagesBecomePageEvents) {
   for (std::thread::id thread : threads) EXPECT_EQ(thread, std::this_thread::get_id()) << "an event off the main thread";
 }
 
+TEST(AgoraEventTextTest, VolumesAndStatisticsAreCompactJson) {
+  EXPECT_EQ(VideoEngineAgora::VolumesText({}), R"({"notify":"volumesChanged","volumes":[]})");
+  EXPECT_EQ(VideoEngineAgora::VolumesText({{1001, 37}, {4294967295u, 255}}),
+            R"({"notify":"volumesChanged","volumes":[{"uid":1001,"volume":37},{"uid":4294967295,"volume":255}]})");
+  const std::string stats = VideoEngineAgora::StatsText(AgoraChannelStats{});
+  EXPECT_EQ(stats.find_first_of(" \n"), std::string::npos) << stats;
+  EXPECT_EQ(json::parse(stats), json::parse(R"({"notify":"rtcStats","rtcStats":{"rxAudioKBitRate":0,
+      "txAudioKBitRate":0,"rxVideoKBitRate":0,"txVideoKBitRate":0,"userCount":0,"cpuTotalUsage":0.0}})"));
+}
+
 TEST_F(AgoraAdapterTest, NoQualityEventForOtherUsers) {
   Start();
   ASSERT_EQ(agora::control::ReportNetworkQuality(7, AgoraNetworkQualityBad, AgoraNetworkQualityBad), "");
