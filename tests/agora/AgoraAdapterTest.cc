@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "AgoraRtcKit/AgoraRtcDefaultRenderer.h"
 #include "AgoraRtcKit/AgoraRtcEngineKit.h"
 #include "AgoraAppIdSetting.h"
@@ -426,7 +428,9 @@ TEST_F(AgoraAdapterTest, RemovingSinkersLocalAndRemote) {
   ASSERT_NE(viewless, nullptr) << "the user's stream went to a default renderer";
   EXPECT_EQ(viewless->view(), nullptr);
   EXPECT_EQ(viewless->renderMode(), AgoraVideoRenderModeHidden);
-  EXPECT_TRUE(remote_sinker.expired()) << "the sinker is freed once the kit lets go";
+  // A delivery in progress may hold it a moment longer, on the render thread.
+  EXPECT_TRUE(host_->RunUntil([&] { return remote_sinker.expired(); }, std::chrono::seconds(10)))
+      << "the sinker is freed once the kit lets go";
   EXPECT_TRUE(host_->RunUntil([&] { return viewless->framesRendered() > 0; }, std::chrono::seconds(10)));
 
   agora::control::ClearCalls();
@@ -492,7 +496,7 @@ TEST_F(AgoraAdapterTest, AnEarlierAdaptersTeardownLeavesTheLaterOneItsMessages) 
 }
 
 TEST(AgoraAppIdSettingTest, TheHostApplicationsConstConfigNamesIt) {
-  const std::string root = testing::TempDir() + "agora-app-id/";
+  const std::string root = testing::TempDir() + "agora-app-id-" + std::to_string(getpid()) + "/";
   const std::string host = root + "Brindle.app";
   // The plug-in runs in the helper, whose bundle sits inside the host's.
   const std::string helper = host + "/Contents/Frameworks/Brindle Helper.app";

@@ -47,6 +47,15 @@ ProcessKit& Process() {
   return *process;
 }
 
+// One report queue for every engine of the process, never freed: a timer
+// that fires on a queue may hold the last reference to it, and a queue must
+// not be freed by one of its own blocks.
+std::shared_ptr<dispatch::Queue> ReportQueue() {
+  static std::shared_ptr<dispatch::Queue>* queue = new std::shared_ptr<dispatch::Queue>(
+      dispatch::queue_create("agora.reports"));
+  return *queue;
+}
+
 struct ProfileSize {
   int32_t width;
   int32_t height;
@@ -125,7 +134,7 @@ SimulatedEngine::SimulatedEngine(std::string appId)
     : app_id_(std::move(appId)),
       capture_thread_(kFramePeriod, [this] { DeliverCameraFrame(); }),
       render_thread_(kFramePeriod, [this] { DeliverRemoteFrames(); }),
-      report_queue_(dispatch::queue_create("agora.reports")),
+      report_queue_(ReportQueue()),
       device_volumes_{{AgoraMediaDeviceTypeAudioRecording, kDefaultDeviceVolume},
                       {AgoraMediaDeviceTypeAudioPlayout, kDefaultDeviceVolume}},
       next_assigned_uid_(kFirstAssignedUid) {}
