@@ -83,14 +83,18 @@ std::string ReadSize(const nlohmann::json& step, bool optional, Picture* picture
   return std::string();
 }
 
+constexpr const char* kPatternError = "\"pattern\" is \"quadrants\" or \"solid\"";
+
 // The picture a step describes; `size_optional` lets the camera keep the
 // profile's size.
 std::string ReadPicture(const nlohmann::json& step, bool size_optional, Picture* picture) {
   if (std::string error = ReadSize(step, size_optional, picture); !error.empty()) return error;
   if (std::string error = ReadRotation(step, picture); !error.empty()) return error;
-  const std::string pattern = step.contains("pattern") && step["pattern"].is_string()
-                                  ? step["pattern"].get<std::string>()
-                                  : std::string(step.contains("pattern") ? "?" : "quadrants");
+  std::string pattern = "quadrants";
+  if (step.contains("pattern")) {
+    if (!step["pattern"].is_string()) return kPatternError;
+    pattern = step["pattern"].get<std::string>();
+  }
   if (pattern == "quadrants") {
     picture->pattern = agora::control::Pattern::kQuadrants;
   } else if (pattern == "solid") {
@@ -98,7 +102,7 @@ std::string ReadPicture(const nlohmann::json& step, bool size_optional, Picture*
     if (!step.contains("colour")) return "a solid picture needs a \"colour\"";
     return ReadColour(step["colour"], &picture->colour);
   } else {
-    return "\"pattern\" is \"quadrants\" or \"solid\"";
+    return kPatternError;
   }
   return std::string();
 }

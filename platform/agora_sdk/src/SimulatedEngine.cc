@@ -379,14 +379,14 @@ int SimulatedEngine::leaveChannel(AgoraRtcEngineKit::LeaveChannelBlock block) {
   Released released;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const AgoraChannelStats stats = StatsLocked();
+    // The statistics of the session that ends.
+    if (block) PostBlockLocked([block, stats = StatsLocked()] { block(stats); });
     if (joined_) {
       joined_ = false;
       ++session_;
       for (auto& [uid, renderer] : remote_renderers_) released.push_back(renderer);
       remote_renderers_.clear();
     }
-    if (block) PostBlockLocked([block, stats] { block(stats); });
   }
   Stopped(released);
   UpdateActivity();
