@@ -1,3 +1,4 @@
+#include "SimAgora.h"
 #include "SimEngines.h"
 #include "SimRouter.h"
 #include "SimZelt.h"
@@ -8,6 +9,7 @@ void RegisterSimVerbs(SimRouter& router) {
   RegisterMediaVerbs(router);
   // The simulated RTC engines, one per SDK stand-in.
   std::vector<std::shared_ptr<SimEngine>> engines;
+  engines.push_back(MakeAgoraSimEngine());
   engines.push_back(std::make_shared<SimZelt>());
   RegisterEngineVerbs(router, std::move(engines));
 }

@@ -1,0 +1,43 @@
+#include "FrameThread.h"
+
+#include <algorithm>
+
+namespace agora_standin {
+
+FrameThread::FrameThread(std::chrono::milliseconds period, std::function<void()> tick)
+    : period_(period), tick_(std::move(tick)) {}
+
+FrameThread::~FrameThread() { SetRunning(false); }
+
+void FrameThread::SetRunning(bool running) {
+  if (running == thread_.joinable()) return;
+  if (running) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = false;
+    }
+    thread_ = std::thread([this] { Loop(); });
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void FrameThread::Loop() {
+  auto next = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+    }
+    tick_();
+    // A slow tick does not pile up frames: the next comes a period later.
+    next = std::max(next + period_, std::chrono::steady_clock::now());
+  }
+}
+
+}  // namespace agora_standin

@@ -1,0 +1,191 @@
+// The loadable plug-in with the Agora engine (engine type 0), as a browser
+// loads it, steered by the page host's sim verbs: the channel, remote
+// users, the camera, and what the video elements show.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "GraphicsHost.h"
+#include "Host.h"
+#include "SimRouter.h"
+#include "agora_control.h"
+#include "media_control.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Rgb {
+  int r;
+  int g;
+  int b;
+};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 1};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr int kTolerance = 3;
+
+// Top-left, top-right, bottom-left, bottom-right.
+using Quadrants = std::array<Rgb, 4>;
+constexpr Quadrants kUpright = {kRed, kGreen, kBlue, kWhite};
+constexpr Quadrants kMirrored = {kGreen, kRed, kWhite, kBlue};
+// A quarter turn clockwise, then mirrored.
+constexpr Quadrants kTurnedMirrored = {kRed, kBlue, kGreen, kWhite};
+
+bool Near(const uint8_t* pixel, Rgb colour) {
+  return std::abs(pixel[0] - colour.r) <= kTolerance && std::abs(pixel[1] - colour.g) <= kTolerance &&
+         std::abs(pixel[2] - colour.b) <= kTolerance;
+}
+
+// Whether the image (RGBA, top row first) shows the four colours at the
+// centres of its quadrants; if not, what it shows.
+std::string Shows(int32_t width, int32_t height, const uint8_t* rgba, const Quadrants& expected) {
+  std::string seen;
+  bool all = true;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t x = (i % 2 == 0 ? 1 : 3) * width / 4;
+    const int32_t y = (i < 2 ? 1 : 3) * height / 4;
+    const uint8_t* pixel = rgba + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    all = all && Near(pixel, expected[i]);
+    seen += " " + std::to_string(pixel[0]) + "/" + std::to_string(pixel[1]) + "/" + std::to_string(pixel[2]);
+  }
+  return all ? std::string() : "shows" + seen;
+}
+
+class AgoraPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    agora::control::Reset();
+    media::control::Reset();
+    std::string error;
+    ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &error)) << error;
+    const std::optional<PP_Instance> engine = host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}});
+    ASSERT_TRUE(engine);
+    engine_ = *engine;
+  }
+  void TearDown() override {
+    host_.ShutdownModule();
+    agora::control::Reset();
+  }
+
+  void Sim(const json& step) { EXPECT_EQ(router_.Dispatch(step, host_), "") << step.dump(); }
+  void Post(const json& message) { host_.PostJsonToPlugin(engine_, message); }
+
+  // Runs the loop until the page gets an event with this "notify"; answers
+  // it (null after the time-out). Earlier texts are passed over.
+  json AwaitEvent(const std::string& notify) {
+    json found;
+    host_.RunUntil([&] {
+      const std::vector<std::string> texts = host_.PageTexts(engine_);
+      for (; read_ < texts.size(); ++read_) {
+        json event = json::parse(texts[read_], nullptr, false);
+        if (event.is_object() && event.value("notify", event.value("command", "")) == notify) {
+          found = std::move(event);
+          ++read_;
+          return true;
+        }
+      }
+      return false;
+    }, std::chrono::seconds(10));
+    EXPECT_FALSE(found.is_null()) << "no \"" << notify << "\"";
+    return found;
+  }
+
+  PP_Instance EmbedVideo(uint32_t uid, const std::string& stream, int32_t width, int32_t height) {
+    const std::optional<PP_Instance> video = host_.Embed(
+        {{"type", "application/x-rtc-video"}, {"uid", std::to_string(uid)}, {"stream", stream}});
+    EXPECT_TRUE(video);
+    host_.ChangeView(video.value_or(0), width, height);
+    return video.value_or(0);
+  }
+
+  // Runs the loop until the element's visible image shows the quadrants.
+  void AwaitPicture(PP_Instance video, const Quadrants& expected) {
+    std::string last = "nothing";
+    const bool shown = host_.RunUntil([&] {
+      const std::optional<host::GraphicsHost::Image> image = host_.graphics()->ReadVisibleImage(video);
+      if (!image) return false;
+      last = Shows(image->width, image->height, image->rgba.data(), expected);
+      return last.empty();
+    }, std::chrono::seconds(10));
+    EXPECT_TRUE(shown) << "the element " << last;
+  }
+
+  // Frames drawn: each uploads its three planes.
+  uint64_t FramesDrawn() { return host_.graphics()->GlCallCount("TexSubImage2D") / 3; }
+
+  host::Host host_;
+  host::SimRouter router_;
+  PP_Instance engine_ = 0;
+  size_t read_ = 0;
+};
+
+TEST_F(AgoraPluginTest, ARemoteUserIsSeenUprightAcrossLeavingAndRejoining) {
+  Post({{"command", "joinChannel"}, {"uId", 5}, {"cId", "room"}});
+  EXPECT_EQ(AwaitEvent("didJoinChannel"), (json{{"notify", "didJoinChannel"}, {"uId", 5}}));
+
+  Sim({{"sim", "remote_join"}, {"uid", 7}, {"width", 320}, {"height", 240}, {"pattern", "quadrants"}});
+  EXPECT_EQ(AwaitEvent("remoteUserJoined"),
+            (json{{"notify", "remoteUserJoined"}, {"uId", 7}, {"streamMark", ""}, {"mute", 0}}));
+  Post({{"command", "previewRemote"}, {"uid", 7}, {"streamMark", ""}});
+  EXPECT_EQ(AwaitEvent("previewRemote")["status"], 0);
+  const PP_Instance remote = EmbedVideo(7, "", 320, 240);
+  AwaitPicture(remote, kUpright);
+
+  // Leaving stops the user's frames; rejoining hears of the user again and
+  // a new preview brings the frames back.
+  Post({{"command", "leaveChannel"}});
+  const uint64_t after_leave = FramesDrawn();
+  Post({{"command", "joinChannel"}, {"uId", 5}, {"cId", "room"}});
+  AwaitEvent("didJoinChannel");
+  EXPECT_EQ(AwaitEvent("remoteUserJoined")["uId"], 7);
+  EXPECT_LE(FramesDrawn(), after_leave + 1) << "frames after leaving, beyond one handed over before";
+  Post({{"command", "previewRemote"}, {"uid", 7}, {"streamMark", ""}});
+  EXPECT_TRUE(host_.RunUntil([&] { return FramesDrawn() > after_leave + 3; }, std::chrono::seconds(10)));
+  AwaitPicture(remote, kUpright);
+
+  Sim({{"sim", "remote_leave"}, {"uid", 7}});
+  EXPECT_EQ(AwaitEvent("remoteUserLeaved"), (json{{"notify", "remoteUserLeaved"}, {"uId", 7}, {"streamMark", ""}}));
+  host_.Remove(remote);
+}
+
+TEST_F(AgoraPluginTest, TheLocalPreviewIsMirroredAndARotatedCameraIsDrawnRotated) {
+  const PP_Instance local = EmbedVideo(5, "Cam", 320, 240);
+  Post({{"command", "preview"}, {"uid", 5}});
+  EXPECT_EQ(AwaitEvent("preview")["message"], "Start preview successfully.");
+  AwaitPicture(local, kMirrored);
+
+  // Standing upright, turned a quarter: it fills the landscape view again.
+  Sim({{"sim", "camera"}, {"width", 240}, {"height", 320}, {"rotation", 90}});
+  AwaitPicture(local, kTurnedMirrored);
+  host_.Remove(local);
+}
+
+TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {
+  struct Case {
+    json step;
+    const char* says;
+  };
+  for (const Case& c : {
+           Case{{{"sim", "remote_join"}}, "\"uid\""},
+           Case{{{"sim", "remote_join"}, {"uid", 7}, {"rotation", 45}}, "\"rotation\""},
+           Case{{{"sim", "remote_join"}, {"uid", 7}, {"width", 10}}, "come together"},
+           Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}}, "\"colour\""},
+           Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", "mauve"}}, "\"colour\""},
+           Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "stripes"}}, "\"pattern\""},
+           Case{{{"sim", "remote_leave"}, {"uid", 8}}, "not in the channel"},
+           Case{{{"sim", "camera"}, {"width", 0}, {"height", 5}}, "\"width\""},
+           Case{{{"sim", "engine_error"}, {"code", "x"}}, "\"code\""},
+           Case{{{"sim", "connection"}, {"state", "gone"}}, "\"state\""},
+           Case{{{"sim", "remote_mute"}, {"uid", 7}}, "remote_mute"},
+       }) {
+    EXPECT_NE(router_.Dispatch(c.step, host_).find(c.says), std::string::npos) << c.step.dump();
+  }
+  Sim({{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", {81, 90, 240}}});
+  EXPECT_EQ(agora::control::CurrentState().remoteUsers, std::vector<uint64_t>{7});
+}
+
+}  // namespace
