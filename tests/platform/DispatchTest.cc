@@ -138,3 +138,20 @@ TEST(DispatchTest, OnceRunsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DispatchTest, AQueueMayBeDroppedByItsOwnBlock) {
+  std::atomic<bool> after{false};
+  {
+    auto queue = dispatch::queue_create("com.brindle.self");
+    auto* held = new std::shared_ptr<dispatch::Queue>(queue);
+    queue->async([held, &after] {
+      delete held;  // the last reference goes inside the queue's own block
+      after = true;
+    });
+  }
+  EXPECT_TRUE(WaitFor([&] { return after.load(); }));
+}
+
+}  // namespace

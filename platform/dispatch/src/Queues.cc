@@ -19,21 +19,24 @@ class MainQueue : public Queue {
   const std::string label_ = "main";
 };
 
-// Worker threads taking blocks from one list.
+// Worker threads taking blocks from one list. The threads share the list
+// with the pool, so a pool dropped by one of its own blocks (the last
+// reference to a queue going inside a block on that queue) leaves that
+// thread working on state that is still alive; it finishes what is queued
+// and ends.
 class WorkerPool {
  public:
-  explicit WorkerPool(size_t threads) {
-    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  explicit WorkerPool(size_t threads) : state_(std::make_shared<State>()) {
+    for (size_t i = 0; i < threads; ++i) threads_.emplace_back([state = state_] { Work(*state); });
   }
 
   ~WorkerPool() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->stopping = true;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     for (std::thread& thread : threads_) {
-      // A pool dropped by one of its own blocks cannot wait for itself.
       if (thread.get_id() == std::this_thread::get_id()) {
         thread.detach();
       } else {
@@ -44,31 +47,35 @@ class WorkerPool {
 
   void Add(Block block) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      blocks_.push_back(std::move(block));
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->blocks.push_back(std::move(block));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
   }
 
  private:
-  void Work() {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Block> blocks;  // guarded by mutex
+    bool stopping = false;     // guarded by mutex
+  };
+
+  static void Work(State& state) {
     for (;;) {
       Block block;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !blocks_.empty(); });
-        if (blocks_.empty()) return;  // stopping, and everything ran
-        block = std::move(blocks_.front());
-        blocks_.pop_front();
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.wake.wait(lock, [&] { return state.stopping || !state.blocks.empty(); });
+        if (state.blocks.empty()) return;  // stopping, and everything ran
+        block = std::move(state.blocks.front());
+        state.blocks.pop_front();
       }
       block();
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Block> blocks_;  // guarded by mutex_
-  bool stopping_ = false;     // guarded by mutex_
+  std::shared_ptr<State> state_;
   std::vector<std::thread> threads_;
 };
 
