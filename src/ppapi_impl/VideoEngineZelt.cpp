@@ -164,6 +164,7 @@ void VideoEngineZelt::onDestroy() {
     // element to post to.
     pp::AutoLock lock(_lock);
     _pRTCInstance = nullptr;
+    _isDestroyed = true;
     pushQueue = StopOwnStreamsLocked();
   }
   // A push under way ends here, so its reference to the adapter is never

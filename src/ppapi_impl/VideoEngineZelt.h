@@ -227,6 +227,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
 
   std::shared_ptr<ZeltSendStream> _screenPublisher QX_GUARDED_BY(_lock);
   PPApiRTCInstanceInterface* _pRTCInstance QX_GUARDED_BY(_lock) = nullptr;
+  // After onDestroy a late join report starts no placeholder.
+  bool _isDestroyed QX_GUARDED_BY(_lock) = false;
   // Owns the sinkers; the SDK holds those it renders into.
   std::vector<std::shared_ptr<ZeltVideoSinker>> _videoSinkers QX_GUARDED_BY(_lock);
   // Current nodes first, then by round-trip time (Insert...).

@@ -151,7 +151,7 @@ void VideoEngineZelt::publishImageStream() {
 }
 
 void VideoEngineZelt::PublishImageStreamLocked() {
-  if (!IsJoinedLocked()) return;
+  if (!IsJoinedLocked() || _isDestroyed) return;
   _publisher->stopCapture();
   UnmirrorLocalViewLocked();
   if (!_videoFrame) LoadPlaceholderFrameLocked();

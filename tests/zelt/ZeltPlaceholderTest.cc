@@ -155,6 +155,15 @@ TEST_F(ZeltPlaceholderTest, ABroadcasterWithoutCameraJoinsWithThePlaceholder) {
   RunUntil([&] { return ShowsPlaceholder(); });
 }
 
+TEST_F(ZeltPlaceholderTest, AJoinReportedAfterOnDestroyStartsNoPlaceholder) {
+  media::control::SetAuthorizationStatus(av::AVMediaTypeVideo, av::AVAuthorizationStatusDenied);
+  PreviewLocally();
+  adapter().onDestroy();
+  adapter().onJoinRoomSuccessWithRoomId(kit(), "room-1", kLocal, 0);
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_EQ(Camera().pushedFrames, 0u);
+}
+
 TEST_F(ZeltPlaceholderTest, AMissingPictureIsPushedAsAnEmptyFrame) {
   bundle_path_ = std::string(std::getenv("HOME")) + "/no-bundle";
   Restart();
