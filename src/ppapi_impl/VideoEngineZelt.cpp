@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 
 #include "AppKit/Screen.h"
 #include "Foundation/Log.h"
@@ -16,7 +17,9 @@
 #include "ZeltDeviceRecord.h"
 #include "ZeltMac/ZeltEngineKitFactory.h"
 #include "ZeltMac/ZeltLog.h"
+#include "ZeltEngineInfo.h"
 #include "ZeltVideoSinker.h"
+#include "dispatch/dispatch.h"
 
 namespace {
 
@@ -80,6 +83,14 @@ bool HasCaptureAccess() {
   return PPApiRTCDeviceManager::isCameraAvailable() || PPApiRTCDeviceManager::isAudioAvailable();
 }
 
+// Returns once every block queued on the serial queue so far has run.
+void Drain(const std::shared_ptr<dispatch::Queue>& queue) {
+  auto drained = std::make_shared<std::promise<void>>();
+  std::future<void> done = drained->get_future();
+  queue->async([drained] { drained->set_value(); });
+  done.wait();
+}
+
 }  // namespace
 
 VideoEngineZelt::VideoEngineZelt() = default;
@@ -108,12 +119,16 @@ bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance
   const std::optional<ns::Value> config = QxConstConfig::Load();
   if (TestServerMode(config)) _unionRTCKit->setInToServerTestMode(true);
   _joinCertificate = JoinCertificate(config);
+  {
+    pp::AutoLock lock(_lock);
+    _engineInfo = std::make_shared<ZeltEngineInfo>();
+  }
 
   std::weak_ptr<VideoEngineZelt> weak = weak_from_this();
   _statsTimer = ns::Timer::scheduledTimer(kStatsIntervalSeconds, true, [weak](ns::Timer&) {
     if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->onNotifyVideoStats();
   });
-  getNetworkOperator();
+  getNetworkOperator(config);
   _stopScreenShareObserver = ns::DistributedNotificationCenter::defaultCenter().addObserver(
       kDidStopScreenShare, [weak](const ns::Notification&) {
         if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->onStopScreenStream();
@@ -143,19 +158,36 @@ void VideoEngineZelt::StopObserving() {
 
 void VideoEngineZelt::onDestroy() {
   StopObserving();
+  std::shared_ptr<dispatch::Queue> pushQueue;
   {
     // A callback under way finishes its posting first; later ones find no
     // element to post to.
     pp::AutoLock lock(_lock);
     _pRTCInstance = nullptr;
+    _isDestroyed = true;
+    pushQueue = StopOwnStreamsLocked();
   }
+  // A push under way ends here, so its reference to the adapter is never
+  // the last one.
+  if (pushQueue) Drain(pushQueue);
   // The engine element is going: so does the room, whoever still holds
   // this adapter.
   if (_unionRTCKit) _unionRTCKit->leaveRoom();
 }
 
+std::shared_ptr<dispatch::Queue> VideoEngineZelt::StopOwnStreamsLocked() {
+  stopPushVideoTimer();
+  _videoFrame.reset();
+  UnpublishScreenStreamLocked();
+  return _frameQueue;
+}
+
 VideoEngineZelt::~VideoEngineZelt() {
   StopObserving();
+  {
+    pp::AutoLock lock(_lock);
+    StopOwnStreamsLocked();
+  }
   if (!_unionRTCKit) return;
   _unionRTCKit->stopNetworkTest();
   _unionRTCKit->leaveRoom();
@@ -465,23 +497,3 @@ ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::s
   }
   return nullptr;
 }
-
-// ---------------------------------------------------------------------------
-// Placeholder picture, screen stream, network operator, statistics window:
-// not built yet, so each does nothing.
-
-void VideoEngineZelt::publishImageStream() {
-  pp::AutoLock lock(_lock);
-  PublishImageStreamLocked();
-}
-
-void VideoEngineZelt::stopScreenStream() {
-  pp::AutoLock lock(_lock);
-  StopScreenStreamLocked();
-}
-
-void VideoEngineZelt::PublishImageStreamLocked() {}
-void VideoEngineZelt::StopScreenStreamLocked() {}
-void VideoEngineZelt::onStopScreenStream() {}
-void VideoEngineZelt::getNetworkOperator() {}
-void VideoEngineZelt::onNotifyVideoStats() {}

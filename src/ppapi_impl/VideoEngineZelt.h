@@ -43,6 +43,12 @@ class Timer;
 // Lock order: _lock, then the SDK's own. With _lock held the SDK may be
 // called, but never waited on (destory), and nothing that waits for the
 // main thread runs.
+//
+// The placeholder picture's push timer fires on a private serial queue; its
+// handler holds the adapter weakly and takes _lock only to read the frame.
+// onDestroy cancels it and waits for a push under way, so the adapter is
+// never released there. The operator look-up runs on the global queue with
+// a weak reference and hands its text to the main thread.
 class VideoEngineZelt : public PPApiRTCEngineDefaults,
                         public ZeltDelegate,
                         public std::enable_shared_from_this<VideoEngineZelt> {
@@ -62,8 +68,15 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int joinChannel(const char* pCId, const char* pCKey, uint32_t uId) override;
   int muteLocalAudioStream(uint8_t mute) override;
   void leaveChannel() override;
+  void setTransportType(uint8_t isTcp) override;
+  void setNetworkLine(const char* line) override QX_EXCLUDES(_lock);
+  // Nothing happens unless joined (or rejoined).
   void publishImageStream() override QX_EXCLUDES(_lock);
+  void unpublishImageStream(uint8_t restartCapture) override QX_EXCLUDES(_lock);
+  void publishScreenStream() override QX_EXCLUDES(_lock);
+  void unpublishScreenStream() override QX_EXCLUDES(_lock);
   void stopScreenStream() override QX_EXCLUDES(_lock);
+  void setScreenStreamConfigs(const ns::Value& configs) override QX_EXCLUDES(_lock);
   std::optional<PPApiRTCDeviceList> enumerateDevices(int kind) override;
   std::shared_ptr<PPApiRTCDeviceInfo> getSystemDefaultDevice(int kind) override;
   int setCameraDevice(const std::optional<std::string>& deviceId) override;
@@ -80,6 +93,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   uint32_t videoSinkerGetUId(PPApiRTCVideoSinker* sinker) override;
   const char* videoSinkerGetStreamMark(PPApiRTCVideoSinker* sinker) override;
   void writeLog(const std::optional<std::string>& text) override;
+  // Only while joined or rejoined: before the join nothing can be shared.
   uint8_t isNetworkAvailable() override QX_EXCLUDES(_lock);
 
   // Whether the host application's "ConstConfig" asks for the SDK's test
@@ -90,6 +104,12 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The SDK's name of the user's stream with that mark in the publisher
   // list; "" when the list holds none.
   std::string findStreamNameWithUid(uint32_t uid, const std::string& streamMark) QX_EXCLUDES(_lock);
+  // The host application stopped sharing ("DidStopScreenShare"): the screen
+  // stream ends and the page hears "screenStreamDidStop". Main thread.
+  void onStopScreenStream() QX_EXCLUDES(_lock);
+  // The statistics timer's action: posts the window and opens a new one.
+  // Main thread.
+  void onNotifyVideoStats() QX_EXCLUDES(_lock);
 
   // ZeltDelegate
   void onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const std::string& roomId, uint64_t uid,
@@ -120,8 +140,23 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void onFirstRemoteVideoDecodedOfRecvStream(ZeltEngineKit* engine, const std::shared_ptr<ZeltRecvStream>& stream,
                                              ZeltVideoSinkProtocol* canvas, CGSize size,
                                              int64_t elapsed) override QX_EXCLUDES(_lock);
+  void didNetworkTestGetServerName(ZeltEngineKit* engine, const std::string& serverName, uint32_t index, float rtt,
+                                   bool isCurrentWorkNode) override QX_EXCLUDES(_lock);
+  void didNetworkTestFailWithError(ZeltEngineKit* engine, int error) override;
+  void rtcEngineDidNetworkTestFinished(ZeltEngineKit* engine) override QX_EXCLUDES(_lock);
+  void onLocalVideoStats(ZeltEngineKit* engine, const ZeltLocalVideoStats& stats) override QX_EXCLUDES(_lock);
+  void onRemoteVideoStats(ZeltEngineKit* engine, const ZeltRemoteVideoStats& stats) override QX_EXCLUDES(_lock);
+  void onRtcStats(ZeltEngineKit* engine, const ZeltStats& stats) override QX_EXCLUDES(_lock);
 
  private:
+  // One network-test result.
+  struct NetworkServer {
+    std::string server;
+    float rtt = 0;
+    uint32_t index = 0;
+    bool isCur = false;
+  };
+
   // Client roles.
   static constexpr int64_t kRoleNone = 0;
   static constexpr int64_t kRoleBroadcaster = 1;
@@ -134,6 +169,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // Set-up and teardown.
   std::string LogPath() const;
   void StopObserving();
+  // Ends the placeholder and the screen stream; answers the push queue to
+  // wait for.
+  std::shared_ptr<dispatch::Queue> StopOwnStreamsLocked() QX_REQUIRES(_lock);
 
   // Operations.
   std::shared_ptr<ZeltVideoSinker> FindSinker(PPApiRTCVideoSinker* sinker) QX_EXCLUDES(_lock);
@@ -148,14 +186,25 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void EndSubscription(const std::string& streamName);
   ZeltVideoSinker* getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
 
-  // The placeholder picture and the screen stream, for the main thread and
-  // the callbacks alike.
+  // The placeholder picture, for the main thread and the callbacks alike.
+  bool IsJoinedLocked() const QX_REQUIRES(_lock);
   void PublishImageStreamLocked() QX_REQUIRES(_lock);
+  void UnmirrorLocalViewLocked() QX_REQUIRES(_lock);
+  void UnmirrorLocalViewIfPushing() QX_EXCLUDES(_lock);
+  void LoadPlaceholderFrameLocked() QX_REQUIRES(_lock);
+  std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
+  void startPushVideoTimer() QX_REQUIRES(_lock);
+  void stopPushVideoTimer() QX_REQUIRES(_lock);
+  void PushPlaceholderFrame() QX_EXCLUDES(_lock);
+  // The screen stream.
+  ns::Value DefaultScreenStreamConfigs() const;
+  void UnpublishScreenStreamLocked() QX_REQUIRES(_lock);
+  void OnStopScreenStreamLocked() QX_REQUIRES(_lock);
   void StopScreenStreamLocked() QX_REQUIRES(_lock);
-  void onStopScreenStream();
-  // Network operator and statistics window.
-  void getNetworkOperator();
-  void onNotifyVideoStats();
+  // Network lines and operator.
+  void InsertNetworkServerLocked(NetworkServer entry) QX_REQUIRES(_lock);
+  void getNetworkOperator(const std::optional<ns::Value>& config);
+  void SetNetworkOperator(std::string text) QX_EXCLUDES(_lock);
 
   // Events.
   bool IsLocalUserLocked(int64_t uid) const QX_REQUIRES(_lock);
@@ -178,9 +227,12 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
 
   std::shared_ptr<ZeltSendStream> _screenPublisher QX_GUARDED_BY(_lock);
   PPApiRTCInstanceInterface* _pRTCInstance QX_GUARDED_BY(_lock) = nullptr;
+  // After onDestroy a late join report starts no placeholder.
+  bool _isDestroyed QX_GUARDED_BY(_lock) = false;
   // Owns the sinkers; the SDK holds those it renders into.
   std::vector<std::shared_ptr<ZeltVideoSinker>> _videoSinkers QX_GUARDED_BY(_lock);
-  std::vector<ns::Value> _networkServers QX_GUARDED_BY(_lock);
+  // Current nodes first, then by round-trip time (Insert...).
+  std::vector<NetworkServer> _networkServers QX_GUARDED_BY(_lock);
   std::optional<ns::Value> _recStreamConfigs QX_GUARDED_BY(_lock);
   int64_t _clientRole QX_GUARDED_BY(_lock) = kRoleNone;
   int64_t _connectionStatus QX_GUARDED_BY(_lock) = 0;
@@ -190,7 +242,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::optional<std::string> _localKey;  // kept, never logged nor sent
   bool _isStreamConnected QX_GUARDED_BY(_lock) = false;
   bool _isMuteLocalAudioStream QX_GUARDED_BY(_lock) = false;
-  [[maybe_unused]] bool _isTcp = false;  // main thread only
+  bool _isTcp = false;  // main thread only
   bool _isPushImage QX_GUARDED_BY(_lock) = false;
   // Main thread only: SDK stream name to its receive stream.
   std::map<std::string, std::shared_ptr<ZeltRecvStream>> _subscribers;
@@ -199,6 +251,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::optional<std::string> _networkOperator QX_GUARDED_BY(_lock);
   std::shared_ptr<ZeltEngineInfo> _engineInfo QX_GUARDED_BY(_lock);
   std::shared_ptr<ns::Timer> _statsTimer;  // main thread only
+  // Owns its pixel buffer: the last of the frame's references releases it,
+  // so a push under way keeps both.
   std::shared_ptr<ZeltVideoFrame> _videoFrame QX_GUARDED_BY(_lock);
   std::shared_ptr<dispatch::TimerSource> _timer QX_GUARDED_BY(_lock);
   std::shared_ptr<dispatch::Queue> _frameQueue QX_GUARDED_BY(_lock);

@@ -125,9 +125,13 @@ void VideoEngineZelt::AddMuteLocked(ns::Value& event, bool mute) const {
 // ---------------------------------------------------------------------------
 // Connection
 
+bool VideoEngineZelt::IsJoinedLocked() const {
+  return _connectionStatus == kStatusJoined || _connectionStatus == kStatusRejoined;
+}
+
 uint8_t VideoEngineZelt::isNetworkAvailable() {
   pp::AutoLock lock(_lock);
-  return _connectionStatus != kStatusLost ? 1 : 0;
+  return IsJoinedLocked() ? 1 : 0;
 }
 
 void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const std::string& roomId, uint64_t uid,

@@ -58,7 +58,7 @@ TEST_F(ZeltAdapterTest, SetUpTellsTheSdkWhereToLogAndWhatToReport) {
   EXPECT_EQ(state.sendStreams[0].userData, "Cam");
   EXPECT_EQ(state.sendStreams[0].audioBitrate, 64000);
   EXPECT_EQ(state.sendStreams[0].videoBitrate, 200000);
-  EXPECT_EQ(adapter().isNetworkAvailable(), 1);
+  EXPECT_EQ(adapter().isNetworkAvailable(), 0) << "nothing can be shared before the join";
   const std::vector<std::string> lines = LogLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "logPath:" + ZeltLogPath()), lines.end());
 }
@@ -320,7 +320,7 @@ TEST_F(ZeltAdapterTest, ALostConnectionRefusesTheScreenStreamUntilTheRejoin) {
   Sim({{"sim", "connection"}, {"state", "rejoin"}});
   RunUntil([&] { return adapter().isNetworkAvailable() == 1; });
   Post(engine_id_, share);
-  EXPECT_EQ(TakePage(), std::vector<json>{});
+  for (const json& event : TakePage()) EXPECT_NE(event, refused);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ZeltFixture.h"
+#include "media_control.h"
 
 namespace {
 
@@ -89,6 +90,38 @@ TEST_F(ZeltConcurrencyTest, NothingReachesThePageOnceTheEngineElementHasGone) {
   // The SDK's threads ended with the element: nothing can come later.
   traffic.Stop();
   EXPECT_EQ(host_->PageTexts(engine_id_).size(), posted);
+}
+
+TEST_F(ZeltConcurrencyTest, ThePlaceholderStartsOnEitherThreadAndEndsWithTheEngineElement) {
+  // Without a camera every join starts the placeholder on the SDK's thread,
+  // while the page switches it off and on from the main thread.
+  media::control::SetAuthorizationStatus(av::AVMediaTypeVideo, av::AVAuthorizationStatusDenied);
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  host_->ChangeView(local, 160, 120);
+  Post(engine_id_, {{"command", "preview"}, {"uid", kLocal}});
+  int round = 0;
+  RunUntil(
+      [&] {
+        if (round % 4 == 0) {
+          Post(engine_id_, {{"command", "leaveChannel"}});
+          Post(engine_id_, {{"command", "joinChannel"}, {"uId", kLocal}, {"cId", "room-1"}});
+        }
+        Post(engine_id_, {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", round % 3 == 0}});
+        ++round;
+        return round >= kRounds;
+      },
+      std::chrono::seconds(60));
+  // The element goes while frames are pushed: the timer, its queue and the
+  // frame go with it.
+  Post(engine_id_, {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", false}});
+  const auto pushed = [] {
+    const zelt::control::EngineState state = zelt::control::State();
+    return state.sendStreams.empty() ? uint64_t{0} : state.sendStreams[0].pushedFrames;
+  };
+  const uint64_t before = pushed();
+  RunUntil([&] { return pushed() > before; });
+  host_->Remove(engine_id_);
+  EXPECT_FALSE(zelt::control::EngineRunning());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "ZeltFixture.h"
 
+#include <algorithm>
+
 #include "PPApiRTCInstance.h"
 #include "foundation_control.h"
 #include "media_control.h"
 
 void ZeltFixture::SetUp() {
   PluginFixture::SetUp();
+  events_read_ = 0;
+  ns::control::RegisterBundle(QXRTC_PLUGIN_BUNDLE_IDENTIFIER, bundle_path_);
   media::control::Reset();
   ns::control::SetOperatingSystemVersion({10, 15, 7});
   ns::control::SetLogTap([this](const std::string& line) {
@@ -50,3 +54,19 @@ std::vector<std::string> ZeltFixture::LogLines() {
 }
 
 ns::Value Publishers(const nlohmann::json& list) { return ns::Value(ns::Value::Json::parse(list.dump())); }
+
+std::vector<nlohmann::json> ZeltFixture::TakeOutgoing() {
+  const std::vector<host::HostEvent> events = host_->Events();
+  std::vector<nlohmann::json> outgoing;
+  for (size_t i = std::min(events_read_, events.size()); i < events.size(); ++i) {
+    const host::HostEvent& event = events[i];
+    if (event.kind == host::HostEvent::Kind::kPage) {
+      outgoing.push_back({{"page", nlohmann::json::parse(event.text, nullptr, false)}});
+    } else if (event.kind == host::HostEvent::Kind::kNotification) {
+      outgoing.push_back({{"notification", event.text}});
+    }
+  }
+  events_read_ = events.size();
+  TakePageTexts();
+  return outgoing;
+}

@@ -16,7 +16,7 @@
 
 // An engine element of type 2 over the real Zelt adapter and the simulated
 // Zelt SDK, on a fresh simulated machine (capture authorised), with the
-// system log collected. Main thread.
+// system log collected and the plug-in's bundle known. Main thread.
 class ZeltFixture : public PluginFixture {
  protected:
   void SetUp() override;
@@ -35,13 +35,20 @@ class ZeltFixture : public PluginFixture {
   void Sim(const nlohmann::json& step);
   // The system log's lines so far.
   std::vector<std::string> LogLines();
+  // What left for the page and the host application since the last call,
+  // in order: {"page": posted JSON} or {"notification": name}. Takes the
+  // page's texts too.
+  std::vector<nlohmann::json> TakeOutgoing();
 
   PP_Instance engine_id_ = 0;
   host::SimRouter sim_;
+  // Where SetUp finds the plug-in's bundle.
+  std::string bundle_path_ = QXRTC_PLUGIN_BUNDLE_PATH;
 
  private:
   std::mutex log_mutex_;
   std::vector<std::string> log_lines_;  // guarded by log_mutex_
+  size_t events_read_ = 0;
 };
 
 // A publisher list as the SDK reports it, from JSON.

@@ -82,7 +82,8 @@ struct SendStreamState {
   bool imagePreview = false;
   bool published = false;
   bool audioMute = false;
-  uint64_t pushedFrames = 0;
+  uint64_t pushedFrames = 0;  // while capture was stopped
+  int64_t lastPushedTimeStampNs = 0;
   int64_t source = 0;
 };
 struct RecvStreamState {
@@ -101,6 +102,7 @@ struct EngineState {
   bool serverTestMode = false;
   int transportType = 0;
   std::optional<uint32_t> networkNode;
+  std::vector<uint32_t> networkNodeUpdates;  // every index chosen, in order
   int networkTestsStarted = 0;
   bool networkTestRunning = false;
   RoomState room = RoomState::kIdle;

@@ -201,6 +201,7 @@ control::EngineState Engine::State() {
   state.serverTestMode = server_test_mode_;
   state.transportType = transport_type_;
   state.networkNode = network_node_;
+  state.networkNodeUpdates = network_node_updates_;
   state.networkTestsStarted = network_tests_started_;
   state.networkTestRunning = network_test_running_;
   state.room = room_;

@@ -156,6 +156,7 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
 
   std::vector<control::NetworkNode> network_nodes_;
   std::optional<uint32_t> network_node_;
+  std::vector<uint32_t> network_node_updates_;
   uint64_t network_generation_ = 0;
   bool network_test_running_ = false;
   int network_tests_started_ = 0;

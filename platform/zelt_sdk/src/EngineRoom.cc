@@ -420,6 +420,7 @@ void Engine::stopNetworkTest() {
 void Engine::updateNetworkNodeWithIndex(uint32_t index) {
   std::lock_guard<std::mutex> lock(Mutex());
   network_node_ = index;
+  network_node_updates_.push_back(index);
 }
 
 std::string Engine::SetNetworkNodes(std::vector<control::NetworkNode> nodes) {

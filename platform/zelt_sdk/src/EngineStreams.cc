@@ -26,7 +26,7 @@ bool CameraDelivers() {
 
 struct Delivery {
   std::shared_ptr<ZeltVideoSinkProtocol> renderer;
-  std::shared_ptr<PictureBuffer> picture;
+  std::shared_ptr<ZeltI420Buffer> picture;
   int32_t rotation;
   std::shared_ptr<RecvStream> first_of;  // the first frame of this stream
 };
@@ -205,8 +205,13 @@ void Engine::FrameTick() {
     elapsed = ElapsedLocked();
     for (const auto& stream : send_streams_) {
       const control::SendStreamState& state = stream->state;
-      if (state.desktop || !stream->renderer || !state.previewing || !state.capturing || !camera_delivers) continue;
-      deliveries.push_back({stream->renderer, camera_picture_, camera_rotation_, nullptr});
+      if (state.desktop || !stream->renderer || !state.previewing) continue;
+      // The preview shows what is sent: the camera, or else what was pushed.
+      if (state.capturing && camera_delivers) {
+        deliveries.push_back({stream->renderer, camera_picture_, camera_rotation_, nullptr});
+      } else if (!state.capturing && stream->pushed) {
+        deliveries.push_back({stream->renderer, stream->pushed, 0, nullptr});
+      }
     }
     for (const auto& stream : recv_streams_) {
       if (!stream->subscribed || !stream->renderer || !InRoomLocked()) continue;

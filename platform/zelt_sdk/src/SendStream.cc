@@ -89,7 +89,11 @@ void SendStream::stopPreview() {
 }
 
 void SendStream::startCapture() {
-  Locked([&](Engine&) { state.capturing = true; return 0; });
+  Locked([&](Engine&) {
+    state.capturing = true;
+    pushed.reset();
+    return 0;
+  });
 }
 
 void SendStream::stopCapture() {
@@ -118,11 +122,18 @@ void SendStream::setIsAudioMute(bool audioMute) {
 }
 
 void SendStream::pushVideoWithVideoFrame(const std::shared_ptr<ZeltVideoFrame>& frame) {
+  if (!frame) return;
+  // Copied before the lock: the caller's buffer is only lent for this call.
+  std::shared_ptr<PushedFrameBuffer> picture = PushedFrameBuffer::FromPixelBuffer(frame->textureBuf());
   Locked([&](Engine&) {
     // Pushed frames are sent only while the camera's are not.
-    if (frame && !state.capturing) ++state.pushedFrames;
+    if (state.capturing) return 0;
+    ++state.pushedFrames;
+    state.lastPushedTimeStampNs = frame->timeStampNs();
+    if (picture) pushed.swap(picture);
     return 0;
   });
+  // A frame replaced here goes outside the lock.
 }
 
 void SendStream::selectSource(int64_t windowNumber) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "PushedFrameBuffer.h"
 #include "ZeltMac/ZeltSendStream.h"
 #include "ZeltMac/ZeltStreamConfig.h"
 #include "zelt_control.h"
@@ -53,6 +54,8 @@ class SendStream : public ZeltSendStream, public std::enable_shared_from_this<Se
   bool listed = false;        // published and connected: in the room's list
   uint64_t serial = 0;        // names a stream without user data
   std::shared_ptr<ZeltVideoSinkProtocol> renderer;
+  // The last frame pushed since capture stopped; the preview shows it.
+  std::shared_ptr<PushedFrameBuffer> pushed;
 
  private:
   // Runs the step under the lock on a live engine; answers

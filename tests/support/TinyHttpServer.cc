@@ -44,6 +44,16 @@ bool TinyHttpServer::Connection::Pause(std::chrono::milliseconds time) {
   return poll(&stop, 1, static_cast<int>(time.count())) == 0;
 }
 
+bool TinyHttpServer::Connection::WaitForClientToClose() {
+  char byte;
+  for (;;) {
+    if (!WaitReady(fd_, POLLIN, stop_fd_, -1)) return false;
+    const ssize_t n = recv(fd_, &byte, 1, 0);
+    if (n == 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // reset: gone as well
+  }
+}
+
 TinyHttpServer::Behaviour TinyHttpServer::Respond(std::string bytes) {
   return [bytes = std::move(bytes)](Connection& connection) { connection.Send(bytes); };
 }

@@ -1,5 +1,5 @@
-#ifndef TESTS_PLATFORM_TINY_HTTP_SERVER_H_
-#define TESTS_PLATFORM_TINY_HTTP_SERVER_H_
+#ifndef TESTS_SUPPORT_TINY_HTTP_SERVER_H_
+#define TESTS_SUPPORT_TINY_HTTP_SERVER_H_
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +24,8 @@ class TinyHttpServer {
     // Waits until the server stops, or at most the given time; false when stopping.
     bool Pause(std::chrono::milliseconds time);
     void WaitUntilStopped() { Pause(std::chrono::hours(1)); }
+    // Waits until the client closes its end (true) or the server stops.
+    bool WaitForClientToClose();
 
    private:
     int fd_;

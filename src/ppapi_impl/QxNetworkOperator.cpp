@@ -1,0 +1,76 @@
+#include "QxNetworkOperator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "Foundation/Log.h"
+#include "Foundation/StringEncoding.h"
+#include "Foundation/URLConnection.h"
+
+namespace {
+
+constexpr const char* kHostEnvironmentVariable = "BRINDLE_IP_LOCATION_HOST";
+constexpr const char* kHostConfigKey = "ipLocationHost";
+constexpr const char* kPagePath = "/ip.jsp";
+// The page is a line of text: a slow or chatty server is cut off rather
+// than waited for.
+constexpr double kConnectTimeoutSeconds = 5.0;
+constexpr double kReadTimeoutSeconds = 5.0;
+constexpr size_t kLongestBody = 4096;
+constexpr size_t kLongestHost = 253 + 6;  // a DNS name and ":65535"
+
+// A name or address and an optional port, so the setting cannot reach
+// another path, query or user.
+bool IsPlainHost(const std::string& host) {
+  if (host.empty() || host.size() > kLongestHost) return false;
+  const size_t colon = host.find(':');
+  const std::string name = host.substr(0, colon);
+  const bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '-';
+  });
+  if (colon == std::string::npos) return nameOk;
+  const std::string port = host.substr(colon + 1);
+  return nameOk && !port.empty() && port.size() <= 5 &&
+         std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::optional<std::string> NamedHost(const std::optional<ns::Value>& config) {
+  if (const char* fromEnvironment = std::getenv(kHostEnvironmentVariable); fromEnvironment && *fromEnvironment) {
+    return std::string(fromEnvironment);
+  }
+  if (!config) return std::nullopt;
+  std::optional<std::string> fromConfig = config->stringForKey(kHostConfigKey);
+  if (fromConfig && fromConfig->empty()) return std::nullopt;
+  return fromConfig;
+}
+
+}  // namespace
+
+std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional<ns::Value>& config) {
+  std::optional<std::string> host = NamedHost(config);
+  if (!host || IsPlainHost(*host)) return host;
+  ns::Log("The IP-location host is not a host name (with an optional port); no operator look-up");
+  return std::nullopt;
+}
+
+std::optional<std::string> QxNetworkOperator::Fetch(const std::string& host) {
+  ns::URLRequest request;
+  request.URL = "http://" + host + kPagePath;
+  request.connectTimeoutInterval = kConnectTimeoutSeconds;
+  request.readTimeoutInterval = kReadTimeoutSeconds;
+  request.maximumBodyLength = kLongestBody;
+  const std::optional<ns::Data> body = ns::URLConnection::sendSynchronousRequest(request);
+  if (!body) {
+    ns::Log("The network operator look-up at %s failed", host.c_str());
+    return std::nullopt;
+  }
+  std::optional<std::string> text = ns::StringWithData(*body, ns::StringEncoding::GB18030_2000);
+  if (!text) {
+    ns::Log("The network operator page is not GB 18030 text");
+    return std::nullopt;
+  }
+  text->erase(std::remove_if(text->begin(), text->end(), [](char c) { return c == '\r' || c == '\n'; }),
+              text->end());
+  return text;
+}

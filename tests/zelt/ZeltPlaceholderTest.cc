@@ -1,0 +1,179 @@
+// The placeholder picture: while joined, the camera stream sends it in
+// place of the camera, and the local preview shows it unmirrored.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GraphicsHost.h"
+#include "PPApiRTCVideoInstance.h"
+#include "QuartzCore/QuartzCore.h"
+#include "ZeltFixture.h"
+#include "foundation_control.h"
+#include "media_control.h"
+#include "ppapi/cpp/module.h"
+
+namespace {
+
+using nlohmann::json;
+using Rgb = std::array<int, 3>;
+
+constexpr uint32_t kLocal = 1001;
+constexpr int32_t kViewWidth = 320;
+constexpr int32_t kViewHeight = 240;
+// Pushes counted for the rate, and what 15 a second may come to on a busy
+// machine.
+constexpr uint64_t kCountedPushes = 15;
+constexpr double kSlowestRate = 7.5;
+constexpr double kFastestRate = 22.0;
+
+json CameraEnable(bool enable) {
+  return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", enable}};
+}
+
+bool Near(const std::array<uint8_t, 4>& pixel, const Rgb& rgb) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (std::abs(pixel[i] - rgb[i]) > 3) return false;
+  }
+  return true;
+}
+bool IsLight(const std::array<uint8_t, 4>& p) { return p[0] > 0xA0 && p[1] > 0xA0 && p[2] > 0xA0; }
+bool IsDark(const std::array<uint8_t, 4>& p) { return p[0] < 0x40 && p[1] < 0x40 && p[2] < 0x50; }
+
+class ZeltPlaceholderTest : public ZeltFixture {
+ protected:
+  // The local video element with a view, then the local preview.
+  void PreviewLocally() {
+    local_ = EmbedVideo(kLocal, "Cam");
+    host_->ChangeView(local_, kViewWidth, kViewHeight);
+    Post(engine_id_, {{"command", "preview"}, {"uid", kLocal}});
+  }
+  PPApiRTCVideoInstance* LocalVideo() {
+    return dynamic_cast<PPApiRTCVideoInstance*>(pp::Module::Get()->InstanceForPPInstance(local_));
+  }
+  zelt::control::SendStreamState Camera() { return zelt::control::State().sendStreams.at(0); }
+
+  std::optional<host::GraphicsHost::Image> Visible() { return host_->graphics()->ReadVisibleImage(local_); }
+  // The camera's quadrants, mirrored as a local preview is: red top right.
+  bool ShowsMirroredCamera() {
+    const std::optional<host::GraphicsHost::Image> image = Visible();
+    return image && Near(image->Pixel(240, 60), {255, 0, 0}) && Near(image->Pixel(80, 60), {0, 255, 1}) &&
+           Near(image->Pixel(240, 180), {0, 0, 255}) && Near(image->Pixel(80, 180), {255, 255, 255});
+  }
+  // The microphone's light head in the middle of a dark card.
+  bool ShowsPlaceholder() {
+    const std::optional<host::GraphicsHost::Image> image = Visible();
+    if (!image) return false;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {317, 2}, {2, 237}, {317, 237}}) {
+      if (!IsDark(image->Pixel(x, y))) return false;
+    }
+    return IsLight(image->Pixel(kViewWidth / 2, 100));
+  }
+  // Pushes a second over kCountedPushes of them.
+  double PushRate() {
+    const uint64_t first = Camera().pushedFrames;
+    const auto start = std::chrono::steady_clock::now();
+    RunUntil([&] { return Camera().pushedFrames >= first + kCountedPushes; });
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    return static_cast<double>(Camera().pushedFrames - first) / seconds.count();
+  }
+
+  PP_Instance local_ = 0;
+};
+
+TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUntilTheCameraIsBack) {
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  RunUntil([&] { return ShowsMirroredCamera(); });
+
+  // Twice: the second reuses the running timer and the loaded frame.
+  Post(engine_id_, CameraEnable(false));
+  Post(engine_id_, CameraEnable(false));
+  EXPECT_FALSE(Camera().capturing);
+  EXPECT_FALSE(LocalVideo()->IsMirror());
+  RunUntil([&] { return ShowsPlaceholder(); });
+  const double rate = PushRate();
+  EXPECT_GT(rate, kSlowestRate);
+  EXPECT_LT(rate, kFastestRate) << "one timer only";
+
+  // Stamped from the media clock, in nanoseconds, always later.
+  const int64_t stamped = Camera().lastPushedTimeStampNs;
+  RunUntil([&] { return Camera().lastPushedTimeStampNs != stamped; });
+  const int64_t later = Camera().lastPushedTimeStampNs;
+  EXPECT_GT(later, stamped);
+  EXPECT_NEAR(static_cast<double>(later), CACurrentMediaTime() * 1e9, 5e9);
+
+  // Stopped without the camera: nothing more is pushed, the view is mirrored
+  // again, and capture stays off.
+  adapter().unpublishImageStream(0);
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+  EXPECT_FALSE(Camera().capturing);
+  const uint64_t stopped = Camera().pushedFrames;
+  // Absence cannot be awaited: a few push periods must pass without one.
+  host_->RunFor(std::chrono::milliseconds(300));
+  EXPECT_LE(Camera().pushedFrames, stopped + 1) << "only a push under way may still land";
+
+  // Off and on again from the page: the camera is back, mirrored.
+  Post(engine_id_, CameraEnable(false));
+  RunUntil([&] { return ShowsPlaceholder(); });
+  Post(engine_id_, CameraEnable(true));
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+  RunUntil([&] { return ShowsMirroredCamera(); });
+}
+
+TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothing) {
+  PreviewLocally();
+  RunUntil([&] { return ShowsMirroredCamera(); });
+  Post(engine_id_, CameraEnable(false));
+  EXPECT_TRUE(Camera().capturing) << "not joined";
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+
+  JoinQuietly(kLocal);
+  Sim({{"sim", "connection"}, {"state", "lost"}});
+  RunUntil([&] { return adapter().isNetworkAvailable() == 0; });
+  Post(engine_id_, CameraEnable(false));
+  EXPECT_TRUE(Camera().capturing) << "connection lost";
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+  EXPECT_EQ(Camera().pushedFrames, 0u);
+}
+
+TEST_F(ZeltPlaceholderTest, ABroadcasterWithoutCameraJoinsWithThePlaceholder) {
+  media::control::SetAuthorizationStatus(av::AVMediaTypeVideo, av::AVAuthorizationStatusDenied);
+  PreviewLocally();
+  Post(engine_id_, {{"command", "joinChannel"}, {"uId", kLocal}, {"cId", "room-1"}});
+  WaitForPage("didJoinChannel");
+  EXPECT_TRUE(Camera().imagePreview);
+  EXPECT_FALSE(Camera().capturing);
+  // Started on the SDK's thread; the view changes on the main thread.
+  RunUntil([&] { return !LocalVideo()->IsMirror(); });
+  RunUntil([&] { return ShowsPlaceholder(); });
+}
+
+TEST_F(ZeltPlaceholderTest, AJoinReportedAfterOnDestroyStartsNoPlaceholder) {
+  media::control::SetAuthorizationStatus(av::AVMediaTypeVideo, av::AVAuthorizationStatusDenied);
+  PreviewLocally();
+  adapter().onDestroy();
+  adapter().onJoinRoomSuccessWithRoomId(kit(), "room-1", kLocal, 0);
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_EQ(Camera().pushedFrames, 0u);
+}
+
+TEST_F(ZeltPlaceholderTest, AMissingPictureIsPushedAsAnEmptyFrame) {
+  bundle_path_ = std::string(std::getenv("HOME")) + "/no-bundle";
+  Restart();
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  Post(engine_id_, CameraEnable(false));
+  RunUntil([&] { return Camera().pushedFrames > 2; });
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "The placeholder picture image_yinpin.tiff cannot be read"),
+            lines.end());
+}
+
+}  // namespace
