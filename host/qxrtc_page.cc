@@ -1,7 +1,8 @@
-// qxrtc-page --plugin PATH SCRIPT.json
+// qxrtc-page --plugin PATH [--progress] SCRIPT.json
 //
 // Plays a classroom page against the media plug-in and writes what the
-// plug-in sends out as JSON lines on standard output.
+// plug-in sends out as JSON lines on standard output; with --progress, each
+// step is named on standard error as it starts.
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ constexpr int kScenarioFailed = 1;
 constexpr int kLeaked = 3;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qxrtc-page --plugin PATH SCRIPT.json\n");
+  std::fprintf(stderr, "usage: qxrtc-page --plugin PATH [--progress] SCRIPT.json\n");
   return kBadUsage;
 }
 
@@ -31,9 +32,12 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string plugin;
   std::string script;
+  bool progress = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
       plugin = argv[++i];
+    } else if (std::strcmp(argv[i], "--progress") == 0) {
+      progress = true;
     } else if (argv[i][0] == '-') {
       return Usage();
     } else if (script.empty()) {
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     }
     {
       host::ScenarioRunner runner(host, stdout);
+      if (progress) runner.SetProgress(stderr);
       error = runner.Run(steps);
       if (!error.empty()) {
         std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());

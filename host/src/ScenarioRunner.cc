@@ -57,6 +57,10 @@ void ScenarioRunner::WriteLine(nlohmann::ordered_json line) {
 std::string ScenarioRunner::Run(const nlohmann::json& steps) {
   if (!steps.is_array()) return "a scenario is a JSON array of steps";
   for (size_t i = 0; i < steps.size(); ++i) {
+    if (progress_) {
+      const char* kind = steps[i].is_object() ? StepName(steps[i]) : nullptr;
+      std::fprintf(progress_, "qxrtc-page: step %zu/%zu: %s\n", i + 1, steps.size(), kind ? kind : "?");
+    }
     std::string error = RunStep(steps[i]);
     if (!error.empty()) return "step " + std::to_string(i + 1) + " " + steps[i].dump() + ": " + error;
   }

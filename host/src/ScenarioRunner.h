@@ -25,6 +25,9 @@ class ScenarioRunner {
   // (naming the step), else the empty text.
   std::string Run(const nlohmann::json& steps);
 
+  // Where to say which step runs, for long plays (null: nowhere).
+  void SetProgress(std::FILE* progress) { progress_ = progress; }
+
  private:
   std::string RunStep(const nlohmann::json& step);
   std::string Element(const nlohmann::json& step, const char* key, PP_Instance* instance) const;
@@ -32,6 +35,7 @@ class ScenarioRunner {
 
   Host& host_;
   std::FILE* out_;
+  std::FILE* progress_ = nullptr;
   SimRouter sim_;
   std::map<std::string, PP_Instance> elements_;
   std::mutex out_mutex_;
