@@ -13,7 +13,13 @@
 // the old one. Uses that start meanwhile see the new pointer and count in
 // the new epoch, so however busy the users are, Set waits for a bounded
 // time — unlike a mutex, which a stream of users may hold off forever.
-template <typename T>
+// Where a test may hold a use between reading the epoch and counting
+// itself, the window that decides the gate's correctness. Empty here.
+struct QxBindingGateNoPause {
+  static void AfterEpochRead() {}
+};
+
+template <typename T, typename Pause = QxBindingGateNoPause>
 class QxBindingGate {
  public:
   QxBindingGate() = default;
@@ -24,10 +30,9 @@ class QxBindingGate {
   // thread; never blocks.
   template <typename UseFunction>
   void Use(UseFunction&& use) {
-    const unsigned epoch = epoch_.load() & 1u;
-    users_[epoch].fetch_add(1);
+    const unsigned slot = Register();
     if (T* pointer = pointer_.load()) use(pointer);
-    if (users_[epoch].fetch_sub(1) == 1) users_[epoch].notify_all();
+    Leave(slot);
   }
 
   // Binds the pointer (null unbinds). Returns once no use of the old
@@ -44,6 +49,24 @@ class QxBindingGate {
   T* Get() const { return pointer_.load(); }
 
  private:
+  // Counts a use in the epoch that is current once it is counted: a use
+  // counted under an epoch that a Set has meanwhile closed would read the
+  // new pointer while that Set's successor waits on the other count.
+  unsigned Register() {
+    for (;;) {
+      const unsigned epoch = epoch_.load();
+      const unsigned slot = epoch & 1u;
+      Pause::AfterEpochRead();
+      users_[slot].fetch_add(1);
+      if (epoch_.load() == epoch) return slot;
+      Leave(slot);
+    }
+  }
+
+  void Leave(unsigned slot) {
+    if (users_[slot].fetch_sub(1) == 1) users_[slot].notify_all();
+  }
+
   std::atomic<T*> pointer_{nullptr};
   std::atomic<unsigned> epoch_{0};
   std::atomic<int> users_[2] = {0, 0};

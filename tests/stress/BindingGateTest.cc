@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,54 @@ TEST(BindingGateTest, NoUseOfTheOldPointerAfterSetReturnsUnderContinuousUse) {
   for (auto& user : users) user.join();
   EXPECT_EQ(dead_uses.load(), 0);
   EXPECT_GT(uses.load(), 0u);
+}
+
+// Holds the first use of a test between reading the epoch and counting
+// itself, until the test lets it go.
+struct HeldUse {
+  static inline std::atomic<bool> hold{false};
+  static inline std::atomic<bool> held{false};
+  static void AfterEpochRead() {
+    if (!hold.exchange(false)) return;
+    held = true;
+    held.notify_all();
+    while (held.load()) std::this_thread::yield();
+  }
+};
+
+// A use that read the epoch before two rebindings and counted itself after
+// the first: the second rebinding must still wait for it.
+TEST(BindingGateTest, AUseDelayedAcrossRebindingsIsStillWaitedFor) {
+  QxBindingGate<Target, HeldUse> gate;
+  Target a, b, c;
+  gate.Set(&a);
+  std::atomic<Target*> used{nullptr};
+  std::atomic<bool> finish{false};
+  HeldUse::hold = true;
+  std::thread user([&] {
+    gate.Use([&](Target* target) {
+      used = target;
+      while (!finish.load()) std::this_thread::yield();
+    });
+  });
+  HeldUse::held.wait(false);
+  gate.Set(&b);  // the held use has not counted itself: nothing to wait for
+  HeldUse::held = false;
+  while (!used.load()) std::this_thread::yield();
+  EXPECT_EQ(used.load(), &b);
+
+  std::atomic<bool> rebound{false};
+  std::thread setter([&] {
+    gate.Set(&c);
+    rebound = true;
+  });
+  // The use of b is running: the rebinding may not have returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(rebound.load()) << "rebinding returned while the old element was in use";
+  finish = true;
+  setter.join();
+  user.join();
+  EXPECT_TRUE(rebound.load());
 }
 
 TEST(BindingGateTest, UsesWhileUnboundDoNothing) {
