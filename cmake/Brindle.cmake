@@ -1,11 +1,20 @@
 # Shared build settings for the project's own targets.
 
-option(BRINDLE_SANITIZE "Sanitizers to build with: address,undefined or thread" "")
+set(BRINDLE_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+option(BRINDLE_BENCHMARKS "Build the benchmarks" ON)
+
+# Line tables are all that stack traces and sanitizer reports need; full
+# debug information would double the build's time.
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 if(BRINDLE_SANITIZE)
   set(_san_flags -fsanitize=${BRINDLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_compile_options(${_san_flags})
   add_link_options(${_san_flags})
+  # The sanitizers' own advice: -O1 keeps reports exact and builds faster.
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
 
 # Warnings are errors for our own code only; third-party headers are
