@@ -7,6 +7,9 @@ option(BRINDLE_BENCHMARKS "Build the benchmarks" ON)
 # debug information would double the build's time.
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+# -O2 as shipped; GCC 12 at -O3 also warns falsely inside std::string.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 if(BRINDLE_SANITIZE)
   set(_san_flags -fsanitize=${BRINDLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)

@@ -1,6 +1,7 @@
 // Runs every benchmark, then prints each hot path's time against its
 // physical baseline measured in the same run. Benchmarks come in pairs
-// named "<path>/ours" and "<path>/baseline".
+// named "<path>/ours" and "<path>/baseline"; a benchmark outside a pair
+// reports its figures as counters, listed after the table.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
       }
       const size_t slash = name.rfind('/');
-      if (slash == std::string::npos) continue;
+      if (slash == std::string::npos) {
+        if (!run.counters.empty()) figures_[name] = run.counters;
+        continue;
+      }
       times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
       units_[name.substr(0, slash)] = benchmark::GetTimeUnitString(run.time_unit);
     }
@@ -40,11 +44,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-44s %11.1f %-2s %11.1f %-2s %8.2f\n", path.c_str(), ours->second, unit.c_str(),
                   baseline->second, unit.c_str(), ours->second / baseline->second);
     }
+    for (const auto& [name, counters] : figures_) {
+      std::printf("\n%s:", name.c_str());
+      for (const auto& [key, counter] : counters) std::printf("  %s %.2f", key.c_str(), counter.value);
+      std::printf("\n");
+    }
   }
 
  private:
   std::map<std::string, std::map<std::string, double>> times_;
   std::map<std::string, std::string> units_;
+  std::map<std::string, benchmark::UserCounters> figures_;
 };
 
 }  // namespace

@@ -57,6 +57,15 @@ void ShaderSource(PP_Resource context, GLuint shader, GLsizei count, const GLcha
   glShaderSource(shader, count, str, length);
 }
 
+void TexSubImage2D(PP_Resource context, GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                   GLsizei height, GLenum format, GLenum type, const void* pixels) {
+  if (!Target(context, Gles2Function::kTexSubImage2D)) return;
+  glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
+  if (GraphicsHost::Observer* observer = Host::Current()->graphics()->observer()) {
+    observer->OnTextureUpload(context, width, height, pixels);
+  }
+}
+
 PPB_OpenGLES2 MakeInterface() {
   PPB_OpenGLES2 gles2{};
 #define HOST_GLES2_ENTRY(ret, name, params, args) gles2.name = &Forward##name;
@@ -65,6 +74,7 @@ PPB_OpenGLES2 MakeInterface() {
   gles2.BindFramebuffer = &BindFramebuffer;
   gles2.GetIntegerv = &GetIntegerv;
   gles2.ShaderSource = &ShaderSource;
+  gles2.TexSubImage2D = &TexSubImage2D;
   return gles2;
 }
 

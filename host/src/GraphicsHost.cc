@@ -174,6 +174,7 @@ int32_t GraphicsHost::SwapBuffers(PP_Resource resource, PP_CompletionCallback ca
   context->Present();
   context->set_swap_pending(true);
   ++counters_.swaps;
+  if (observer_) observer_->OnSwapPresented(resource);
   HeldSwap swap{resource, PP_MakeCompletionCallback(&SwapCompletion::Run, new SwapCompletion{resource, callback})};
   if (hold_swaps_) {
     held_swaps_.push_back(swap);
@@ -193,6 +194,7 @@ void GraphicsHost::CompleteSwap(PP_Resource resource, PP_CompletionCallback call
     context->set_swap_pending(false);
     if (context->lost()) result = PP_ERROR_CONTEXT_LOST;
   }
+  if (observer_) observer_->OnSwapCompleted(resource, result);
   PP_RunCompletionCallback(&callback, result);
   ++counters_.swaps_completed;
 }

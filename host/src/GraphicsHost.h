@@ -41,6 +41,16 @@ class GraphicsHost {
     uint64_t swaps_completed = 0;  // completion callbacks run
   };
 
+  // Told, on the main thread, of the plug-in's texture uploads and of its
+  // swaps: enough to follow a frame from upload to the screen.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void OnTextureUpload(PP_Resource context, int32_t width, int32_t height, const void* pixels) = 0;
+    virtual void OnSwapPresented(PP_Resource context) = 0;
+    virtual void OnSwapCompleted(PP_Resource context, int32_t result) = 0;
+  };
+
   explicit GraphicsHost(Host* host) : host_(host) {}
   ~GraphicsHost();
   GraphicsHost(const GraphicsHost&) = delete;
@@ -73,6 +83,9 @@ class GraphicsHost {
   const Counters& counters() const { return counters_; }
   // How often the plug-in called a GL function ("TexSubImage2D").
   uint64_t GlCallCount(std::string_view function) const;
+  // One observer at a time; null stops the reports.
+  void SetObserver(Observer* observer) { observer_ = observer; }
+  Observer* observer() const { return observer_; }
 
   // For the interfaces.
   PP_Resource CreateContext(PP_Instance instance, const int32_t attrib_list[]);
@@ -96,6 +109,7 @@ class GraphicsHost {
   bool shader_fault_ = false;
   std::vector<HeldSwap> held_swaps_;
   Counters counters_;
+  Observer* observer_ = nullptr;
   std::array<uint64_t, static_cast<size_t>(Gles2Function::kCount)> gl_calls_{};
 };
 

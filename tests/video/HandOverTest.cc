@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PPApiRTCVideoExports.h"
 #include "PPApiRTCVideoInstance.h"
@@ -266,6 +268,38 @@ TEST_F(HandOverTest, ABrokenShaderProgramIsReportedOnceAndDrawsNothing) {
   ShowView(video, 64, 48);
   EXPECT_TRUE(PixelNear(DeliverAndShow(video, I420Picture::Solid(64, 48, picture::kWhite)), 32, 24,
                         ExpectedRgb(picture::kWhite)));
+}
+
+// What the host tells an observer is what the classroom-load benchmark
+// follows a frame by: each plane's upload with its bytes, then the swap
+// that shows them, then its end.
+TEST_F(HandOverTest, TheHostReportsAFramesUploadsAndSwapInOrder) {
+  class Recorder : public host::GraphicsHost::Observer {
+   public:
+    void OnTextureUpload(PP_Resource context, int32_t width, int32_t height, const void* pixels) override {
+      const uint8_t first = pixels ? *static_cast<const uint8_t*>(pixels) : 0;
+      events.push_back("upload " + std::to_string(context) + " " + std::to_string(width) + "x" +
+                       std::to_string(height) + " " + std::to_string(first));
+    }
+    void OnSwapPresented(PP_Resource context) override { events.push_back("present " + std::to_string(context)); }
+    void OnSwapCompleted(PP_Resource context, int32_t result) override {
+      events.push_back("completed " + std::to_string(context) + " " + std::to_string(result));
+    }
+    std::vector<std::string> events;
+  } recorder;
+
+  const PP_Instance video = EmbedVideoWithView(64, 48);
+  const std::string context = std::to_string(host_->BoundGraphics(video));
+  graphics().SetObserver(&recorder);
+  DeliverAndShow(video, I420Picture::Solid(64, 48, picture::kRed));
+  graphics().SetObserver(nullptr);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{
+                                 "upload " + context + " 64x48 81",
+                                 "upload " + context + " 32x24 90",
+                                 "upload " + context + " 32x24 240",
+                                 "present " + context,
+                                 "completed " + context + " 0",
+                             }));
 }
 
 }  // namespace
