@@ -16,20 +16,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      std::string name = run.benchmark_name();
-      // Google Benchmark appends the timing mode ("/real_time").
-      for (const std::string suffix : {"/real_time", "/process_time"}) {
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-          name.resize(name.size() - suffix.size());
-        }
-      }
+      // With repetitions the median, reported after the runs, is the figure.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      const std::string& name = run.run_name.function_name;
       const size_t slash = name.rfind('/');
-      if (slash == std::string::npos) {
+      const std::string side = slash == std::string::npos ? "" : name.substr(slash + 1);
+      if (side != "ours" && side != "baseline") {
         if (!run.counters.empty()) figures_[name] = run.counters;
         continue;
       }
-      times_[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
+      times_[name.substr(0, slash)][side] = run.GetAdjustedRealTime();
       units_[name.substr(0, slash)] = benchmark::GetTimeUnitString(run.time_unit);
     }
   }

@@ -1,11 +1,14 @@
-// Page dispatch, log form included, against the minimal equivalent: read
-// the command and the keys, call the adapter, post the reply.
+// Page dispatch, log form included, against the minimal equivalent: one
+// pass over the message writing "key = value;" (the channel key hidden) to
+// the adapter's log, read the command and the keys, call the adapter, post
+// the reply.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchPage.h"
 #include "PPApiRTCInstance.h"
 #include "ppapi/cpp/module.h"
+#include "ppapi/cpp/var_array.h"
 #include "ppapi/cpp/var_dictionary.h"
 
 namespace {
@@ -35,6 +38,18 @@ void DispatchBaseline(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     const pp::VarDictionary dictionary{pp::Var(message)};
+    const pp::VarArray keys = dictionary.GetKeys();
+    std::string log = "{";
+    for (uint32_t i = 0; i < keys.GetLength(); ++i) {
+      const pp::Var key = keys.Get(i);
+      const pp::Var value = dictionary.Get(key);
+      log += key.AsString();
+      log += " = ";
+      log += key.AsString() == "cKey" ? "***" : value.is_string() ? value.AsString() : std::to_string(value.AsInt());
+      log += "; ";
+    }
+    log += "}";
+    adapter->writeLog(log);
     if (dictionary.Get(pp::Var("command")).AsString() == "joinChannel") {
       const std::string channel = dictionary.Get(pp::Var("cId")).AsString();
       const std::string key = dictionary.Get(pp::Var("cKey")).AsString();

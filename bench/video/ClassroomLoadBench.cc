@@ -155,6 +155,6 @@ void ClassroomLoad(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(latencies, 0.50) / 1e6;
   state.counters["p99_ms"] = Percentile(latencies, 0.99) / 1e6;
 }
-BENCHMARK(ClassroomLoad)->Name("classroom load")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ClassroomLoad)->Name("classroom load")->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

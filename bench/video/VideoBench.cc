@@ -204,21 +204,25 @@ const bool kRegistered = [] {
     const char* path;
     Measure ours;
     Measure baseline;
+    // Intake is timed between untimed hand-overs a hundred times longer;
+    // a fixed count keeps the run short.
+    int64_t iterations = 0;
   };
   // The CPU-conversion pair measures our shader path against the
   // alternative we did not take, so a ratio below 1 favours ours.
   const Pair pairs[] = {
-      {"frame intake", &FrameIntake, &FrameIntakeBaseline},
+      {"frame intake", &FrameIntake, &FrameIntakeBaseline, 400},
       {"hand-over and draw", &HandOverAndDraw, &BareShaderPath},
       {"shader path vs CPU conversion", &BareShaderPath, &CpuConversionPath},
   };
   for (const FrameSize size : kSizes) {
     for (const Pair& pair : pairs) {
       for (const auto& [side, measure] : {std::pair{"ours", pair.ours}, std::pair{"baseline", pair.baseline}}) {
-        benchmark::RegisterBenchmark(Name(pair.path, size, side).c_str(),
-                                     [measure = measure, size](benchmark::State& state) { measure(state, size); })
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+        benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(
+            Name(pair.path, size, side).c_str(),
+            [measure = measure, size](benchmark::State& state) { measure(state, size); });
+        benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
+        if (pair.iterations) benchmark->Iterations(pair.iterations);
       }
     }
   }

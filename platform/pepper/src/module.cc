@@ -23,6 +23,16 @@ const void* Module::GetBrowserInterface(const char* interface_name) {
   return get_browser_interface_ ? get_browser_interface_(interface_name) : nullptr;
 }
 
+const void* Module::CachedBrowserInterface(size_t slot, const char* interface_name) {
+  if (slot >= kInterfaceSlots) return GetBrowserInterface(interface_name);
+  const void* cached = interface_cache_[slot].load(std::memory_order_acquire);
+  if (cached) return cached;
+  // Threads that race here ask alike and store the same answer.
+  const void* offered = GetBrowserInterface(interface_name);
+  if (offered) interface_cache_[slot].store(offered, std::memory_order_release);
+  return offered;
+}
+
 Instance* Module::InstanceForPPInstance(PP_Instance instance) {
   auto found = current_instances_.find(instance);
   return found == current_instances_.end() ? nullptr : found->second;

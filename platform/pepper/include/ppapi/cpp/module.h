@@ -1,6 +1,9 @@
 #ifndef PPAPI_CPP_MODULE_H_
 #define PPAPI_CPP_MODULE_H_
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +51,10 @@ class Module {
 
   // Null when the browser does not offer the interface.
   const void* GetBrowserInterface(const char* interface_name);
+  // The same, asked of the browser once per slot (one slot per interface)
+  // and remembered once offered: the class library asks on every call.
+  const void* CachedBrowserInterface(size_t slot, const char* interface_name);
+  static constexpr size_t kInterfaceSlots = 16;
 
   Instance* InstanceForPPInstance(PP_Instance instance);
   // The glue's record of live elements, by instance id.
@@ -69,6 +76,7 @@ class Module {
   PPB_GetInterface get_browser_interface_ = nullptr;
   std::unique_ptr<Core> core_;
   std::map<std::string, const void*> additional_interfaces_;
+  std::array<std::atomic<const void*>, kInterfaceSlots> interface_cache_{};
 };
 
 // Defined by the plug-in: its module object.
