@@ -178,7 +178,11 @@ void VideoEngineZelt::onDestroy() {
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::StopOwnStreamsLocked() {
   stopPushVideoTimer();
   _videoFrame.reset();
-  UnpublishScreenStreamLocked();
+  if (_screenPublisher) {
+    UnpublishScreenStreamLocked();
+    // The host application would otherwise show a share that has ended.
+    PostStopScreenShare();
+  }
   return _frameQueue;
 }
 

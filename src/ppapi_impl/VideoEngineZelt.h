@@ -201,6 +201,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void UnpublishScreenStreamLocked() QX_REQUIRES(_lock);
   void OnStopScreenStreamLocked() QX_REQUIRES(_lock);
   void StopScreenStreamLocked() QX_REQUIRES(_lock);
+  // Tells the host application its screen share has ended.
+  static void PostStopScreenShare();
   // Network lines and operator.
   void InsertNetworkServerLocked(NetworkServer entry) QX_REQUIRES(_lock);
   void getNetworkOperator(const std::optional<ns::Value>& config);

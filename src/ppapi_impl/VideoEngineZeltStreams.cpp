@@ -300,6 +300,10 @@ void VideoEngineZelt::stopScreenStream() {
 void VideoEngineZelt::StopScreenStreamLocked() {
   if (!_screenPublisher) return;
   OnStopScreenStreamLocked();
+  PostStopScreenShare();
+}
+
+void VideoEngineZelt::PostStopScreenShare() {
   ns::DistributedNotificationCenter::defaultCenter().postNotificationName(kStopScreenShare, std::string(),
                                                                           std::nullopt, true);
 }

@@ -1,7 +1,7 @@
 // The screen stream: published while joined with the screen's or the page's
 // configuration, and stopped by the page, the host application, a lost
-// connection or leaving, with exactly the events and notifications each
-// should raise.
+// connection, leaving or the engine element going, with exactly the events
+// and notifications each should raise.
 
 #include <gtest/gtest.h>
 
@@ -186,7 +186,8 @@ TEST_F(ZeltScreenStreamTest, TheScreenStreamEndsWithTheEngineElement) {
   JoinAndShare();
   adapter().onDestroy();
   EXPECT_FALSE(Screen().has_value());
-  EXPECT_EQ(TakeSharing(), std::vector<json>{}) << "the element is going: nothing to tell";
+  EXPECT_EQ(TakeSharing(), std::vector<json>{Notification("StopScreenShare")})
+      << "the page is going; the host application still has to hear the share ended";
 }
 
 }  // namespace
