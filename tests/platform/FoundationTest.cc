@@ -39,6 +39,32 @@ TEST(FoundationTest, DescriptionListsKeysSortedAndQuotesWhereNeeded) {
   dict.set("c", array);
   EXPECT_EQ(dict.description(), "{\n    a = 1;\n    b = \"two words\";\n    c = (\n        x\n    );\n}");
   EXPECT_EQ(dict.JSONString(), R"({"b":"two words","a":1,"c":["x"]})");
+
+  // Every kind of entry, and a dictionary inside.
+  ns::Value inner = ns::Value::Dictionary();
+  inner.set("z_1.0", ns::Value::Bool(false));
+  inner.set("", ns::Value::String(""));
+  ns::Value kinds = ns::Value::Dictionary();
+  kinds.set("quote", ns::Value::String(R"(say "hi" \ bye)"));
+  kinds.set("n", ns::Value::Number(int64_t{-42}));
+  kinds.set("u", ns::Value::Number(uint64_t{18446744073709551615u}));
+  kinds.set("d", ns::Value::Number(0.5));
+  kinds.set("t", ns::Value::Bool(true));
+  kinds.set("inner", inner);
+  kinds.set("\u00e9", ns::Value::String("caf\u00e9"));
+  EXPECT_EQ(kinds.description(),
+            "{\n"
+            "    d = 0.5;\n"
+            "    inner = {\n"
+            "        \"\" = \"\";\n"
+            "        z_1.0 = 0;\n"
+            "    };\n"
+            "    n = -42;\n"
+            "    quote = \"say \\\"hi\\\" \\\\ bye\";\n"
+            "    t = 1;\n"
+            "    u = 18446744073709551615;\n"
+            "    \"\u00e9\" = \"caf\u00e9\";\n"
+            "}");
 }
 
 TEST(FoundationTest, TimersFireOncePerPassAndStopWhenInvalidated) {

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ns {
 
@@ -37,60 +40,73 @@ int64_t LeadingInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
-bool NeedsQuotes(const std::string& text) {
-  if (text.empty()) return true;
-  for (unsigned char c : text) {
-    if (!std::isalnum(c) && c != '_' && c != '.') return true;
-  }
-  return false;
+bool IsPlainCharacter(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
 }
 
-std::string Quote(const std::string& text) {
-  std::string out = "\"";
+// A text as the platform's description shows it: bare when it is all
+// letters, digits, "_" and ".", else quoted with its quotes and backslashes
+// escaped.
+void AppendText(const std::string& text, std::string& out) {
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsPlainCharacter(c); })) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
+// Appends in place: logging describes every page message.
 void Describe(const Value::Json& json, int indent, std::string& out) {
-  const std::string pad(static_cast<size_t>(indent) * 4, ' ');
-  const std::string inner(static_cast<size_t>(indent + 1) * 4, ' ');
+  const size_t pad = static_cast<size_t>(indent) * 4;
+  const size_t inner = pad + 4;
   switch (json.type()) {
     case Value::Json::value_t::object: {
       out += "{\n";
-      std::vector<std::string> keys;
-      for (const auto& item : json.items()) keys.push_back(item.key());
-      std::sort(keys.begin(), keys.end());
-      for (const std::string& key : keys) {
-        out += inner + (NeedsQuotes(key) ? Quote(key) : key) + " = ";
-        Describe(json.at(key), indent + 1, out);
+      std::vector<std::pair<const std::string*, const Value::Json*>> items;
+      items.reserve(json.size());
+      for (auto item = json.begin(); item != json.end(); ++item) items.emplace_back(&item.key(), &item.value());
+      std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+      for (const auto& [key, value] : items) {
+        out.append(inner, ' ');
+        AppendText(*key, out);
+        out += " = ";
+        Describe(*value, indent + 1, out);
         out += ";\n";
       }
-      out += pad + "}";
+      out.append(pad, ' ');
+      out += '}';
       return;
     }
     case Value::Json::value_t::array: {
       out += "(\n";
       for (size_t i = 0; i < json.size(); ++i) {
-        out += inner;
+        out.append(inner, ' ');
         Describe(json[i], indent + 1, out);
         out += i + 1 < json.size() ? ",\n" : "\n";
       }
-      out += pad + ")";
+      out.append(pad, ' ');
+      out += ')';
       return;
     }
-    case Value::Json::value_t::string: {
-      const auto& text = json.get_ref<const std::string&>();
-      out += NeedsQuotes(text) ? Quote(text) : text;
+    case Value::Json::value_t::string:
+      AppendText(json.get_ref<const std::string&>(), out);
       return;
-    }
     case Value::Json::value_t::boolean:
-      out += json.get<bool>() ? "1" : "0";
+      out += json.get<bool>() ? '1' : '0';
       return;
     case Value::Json::value_t::null:
       out += "<null>";
+      return;
+    case Value::Json::value_t::number_integer:
+      out += std::to_string(json.get<int64_t>());
+      return;
+    case Value::Json::value_t::number_unsigned:
+      out += std::to_string(json.get<uint64_t>());
       return;
     default:
       out += json.dump();
