@@ -34,6 +34,21 @@ ns::URLRequest Request(std::string url, size_t maximum_body = ns::URLRequest::kD
   return request;
 }
 
+// A TCP socket bound to a free loopback port; *address holds where.
+void BindLoopback(int* fd, sockaddr_in* address) {
+  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  *address = sockaddr_in{};
+  address->sin_family = AF_INET;
+  address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(*address);
+  ASSERT_EQ(bind(*fd, reinterpret_cast<sockaddr*>(address), sizeof(*address)), 0);
+  ASSERT_EQ(getsockname(*fd, reinterpret_cast<sockaddr*>(address), &length), 0);
+}
+
+std::string LoopbackURL(const sockaddr_in& address, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + path;
+}
+
 TEST(URLConnectionTest, AnswersTheBodyOfASuccessfulResponse) {
   struct Case {
     const char* what;
@@ -130,22 +145,17 @@ TEST(URLConnectionTest, ServersThatStallAreCutOffAtTheReadTimeOut) {
 TEST(URLConnectionTest, AConnectionThatIsNeverAcceptedIsGivenUpAtTheConnectTimeOut) {
   // A listener whose queue holds one connection and that never accepts:
   // once one client waits in the queue, the next one's handshake gets no answer.
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int listener = -1;
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_NO_FATAL_FAILURE(BindLoopback(&listener, &address));
   ASSERT_EQ(listen(listener, 0), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   const int queued = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof(address));
   pollfd connected{queued, POLLOUT, 0};
   ASSERT_EQ(poll(&connected, 1, 5000), 1) << "the first client never got into the queue";
 
   const auto start = Clock::now();
-  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(
-      Request("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ip.jsp")));
+  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(Request(LoopbackURL(address, "/ip.jsp"))));
   EXPECT_LT(Clock::now() - start, kPromptly);
   close(queued);
   close(listener);
@@ -153,16 +163,11 @@ TEST(URLConnectionTest, AConnectionThatIsNeverAcceptedIsGivenUpAtTheConnectTimeO
 
 TEST(URLConnectionTest, RefusedConnectionsAnswerNothing) {
   // A port that was just free: nothing listens there.
-  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int probe = -1;
   sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_NO_FATAL_FAILURE(BindLoopback(&probe, &address));
   close(probe);
-  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(
-      Request("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/")));
+  EXPECT_FALSE(ns::URLConnection::sendSynchronousRequest(Request(LoopbackURL(address, "/"))));
 }
 
 TEST(URLConnectionTest, MalformedURLsFailWithoutConnecting) {
