@@ -66,10 +66,7 @@ std::vector<std::string> LoadedLibraryPaths() {
 
 // "dir/Name.so" -> "dir/Name.plugin"; nullopt for a library of another name.
 std::optional<std::string> BundleBesideLibrary(const std::string& library) {
-  if (library.size() <= kLibrarySuffix.size() ||
-      library.compare(library.size() - kLibrarySuffix.size(), kLibrarySuffix.size(), kLibrarySuffix) != 0) {
-    return std::nullopt;
-  }
+  if (library.size() <= kLibrarySuffix.size() || !library.ends_with(kLibrarySuffix)) return std::nullopt;
   return library.substr(0, library.size() - kLibrarySuffix.size()) + std::string(kBundleSuffix);
 }
 
