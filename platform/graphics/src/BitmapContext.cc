@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -40,13 +41,15 @@ void CGContextRelease(CGContextRef context) {
 void CGContext::DrawPicture(const uint8_t* rgba, size_t picture_width, size_t picture_height, ns::Rect rect,
                             bool flipped) {
   if (picture_width == 0 || picture_height == 0 || !IsFinite(rect) || rect.width <= 0 || rect.height <= 0) return;
+  // Every row samples the same columns.
+  const std::vector<long> picture_columns = PictureColumns(picture_width, rect);
   for (size_t row = 0; row < height_; ++row) {
     const long picture_row = PictureRow(row, picture_height, rect, flipped);
     if (picture_row < 0) continue;
     const uint8_t* source_row = rgba + static_cast<size_t>(picture_row) * picture_width * kBytesPerPixel;
     uint8_t* target_row = data_ + row * bytes_per_row_;
     for (size_t column = 0; column < width_; ++column) {
-      const long picture_column = PictureColumn(column, picture_width, rect);
+      const long picture_column = picture_columns[column];
       if (picture_column < 0) continue;
       Blend(source_row + static_cast<size_t>(picture_column) * kBytesPerPixel, target_row + column * kBytesPerPixel);
     }
@@ -61,8 +64,12 @@ long CGContext::PictureRow(size_t row, size_t picture_height, ns::Rect rect, boo
   return Sample(centre, top, rect.height, picture_height);
 }
 
-long CGContext::PictureColumn(size_t column, size_t picture_width, ns::Rect rect) {
-  return Sample(static_cast<double>(column) + 0.5, rect.x, rect.width, picture_width);
+std::vector<long> CGContext::PictureColumns(size_t picture_width, ns::Rect rect) const {
+  std::vector<long> columns(width_);
+  for (size_t column = 0; column < width_; ++column) {
+    columns[column] = Sample(static_cast<double>(column) + 0.5, rect.x, rect.width, picture_width);
+  }
+  return columns;
 }
 
 void CGContext::Blend(const uint8_t* rgba, uint8_t* pixel) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "AppKit/Screen.h"
 #include "CoreGraphics/CGBitmapContext.h"
@@ -27,9 +28,9 @@ struct CGContext {
 
  private:
   // The picture row for the context row, or -1 when the row's centre lies
-  // outside the rectangle; likewise for columns.
+  // outside the rectangle; likewise for each of the context's columns.
   long PictureRow(size_t row, size_t picture_height, ns::Rect rect, bool flipped) const;
-  static long PictureColumn(size_t column, size_t picture_width, ns::Rect rect);
+  std::vector<long> PictureColumns(size_t picture_width, ns::Rect rect) const;
   // Source over: the picture pixel plus what shows through its transparency.
   static void Blend(const uint8_t* rgba, uint8_t* pixel);
 
