@@ -22,6 +22,10 @@ bool IsHostNameCharacter(unsigned char c) { return std::isalnum(c) || c == '-' |
 
 bool IsIPv6Character(unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; }
 
+bool AllOf(std::string_view text, bool (*accepts)(unsigned char)) {
+  return std::all_of(text.begin(), text.end(), [accepts](char c) { return accepts(static_cast<unsigned char>(c)); });
+}
+
 std::optional<uint16_t> ParsePort(std::string_view digits) {
   if (digits.empty() || digits.size() > 5) return std::nullopt;
   unsigned value = 0;
@@ -48,18 +52,14 @@ std::optional<Authority> ParseAuthority(std::string_view authority) {
     parsed.host = authority.substr(1, close - 1);
     parsed.bracketed = true;
     rest = authority.substr(close + 1);
-    if (!std::all_of(parsed.host.begin(), parsed.host.end(), [](char c) { return IsIPv6Character(static_cast<unsigned char>(c)); })) {
-      return std::nullopt;
-    }
   } else {
     const size_t colon = authority.find(':');
     parsed.host = authority.substr(0, colon);
     if (colon != std::string_view::npos) rest = authority.substr(colon);
-    if (!std::all_of(parsed.host.begin(), parsed.host.end(), [](char c) { return IsHostNameCharacter(static_cast<unsigned char>(c)); })) {
-      return std::nullopt;
-    }
   }
-  if (parsed.host.empty()) return std::nullopt;
+  if (parsed.host.empty() || !AllOf(parsed.host, parsed.bracketed ? IsIPv6Character : IsHostNameCharacter)) {
+    return std::nullopt;
+  }
   if (!rest.empty()) {
     if (rest.front() != ':') return std::nullopt;
     const std::optional<uint16_t> port = ParsePort(rest.substr(1));
@@ -72,10 +72,7 @@ std::optional<Authority> ParseAuthority(std::string_view authority) {
 }  // namespace
 
 std::optional<HttpURL> HttpURL::Parse(std::string_view text) {
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return IsPrintableWithoutSpace(static_cast<unsigned char>(c)); })) {
-    return std::nullopt;
-  }
-  if (!StartsWithSchemeIgnoringCase(text)) return std::nullopt;
+  if (!AllOf(text, IsPrintableWithoutSpace) || !StartsWithSchemeIgnoringCase(text)) return std::nullopt;
   text.remove_prefix(kScheme.size());
   text = text.substr(0, text.find('#'));
 
