@@ -137,10 +137,6 @@ TEST(DispatchTest, OnceRunsOnce) {
   EXPECT_EQ(runs, 1);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(DispatchTest, AQueueMayBeDroppedByItsOwnBlock) {
   std::atomic<bool> after{false};
   {
