@@ -12,12 +12,15 @@ namespace ns {
 
 namespace {
 
+// The longest time-out handed to poll.
+constexpr int kLongestWaitMs = 1000000;
+
 // Milliseconds left, rounded up so a wait never ends just before the deadline.
 int MillisecondsUntil(DeadlineSocket::Clock::time_point deadline) {
   const auto left = deadline - DeadlineSocket::Clock::now();
   if (left <= DeadlineSocket::Clock::duration::zero()) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-  return ms > 1000000 ? 1000000 : static_cast<int>(ms);
+  return ms > kLongestWaitMs ? kLongestWaitMs : static_cast<int>(ms);
 }
 
 struct AddressListDeleter {
