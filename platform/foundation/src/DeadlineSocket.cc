@@ -66,7 +66,9 @@ bool DeadlineSocket::Wait(short events, Clock::time_point deadline) {
     pollfd entry{fd_, events, 0};
     const int ready = poll(&entry, 1, MillisecondsUntil(deadline));
     if (ready > 0) return true;  // errors and hang-ups show in the call that follows
-    if (ready == 0 || errno != EINTR) return false;
+    if (ready < 0 && errno != EINTR) return false;
+    // One poll waits at most its own cap; the deadline decides.
+    if (ready == 0 && Clock::now() >= deadline) return false;
   }
 }
 
