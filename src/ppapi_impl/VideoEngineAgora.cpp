@@ -138,16 +138,8 @@ void VideoEngineAgora::DetachFromKit() {
 int VideoEngineAgora::test_startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest) {
   CheckMainThread();
   if (!_agoraKit) return kPPApiRTCPreviewFailed;
-  if (isGuest) {
-    _agoraKit->disableVideo();
-    _agoraKit->setClientRole(AgoraClientRoleAudience);
-    return kPPApiRTCOk;
-  }
-  _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
-  _agoraKit->setVideoProfile(PreviewProfile(isTeacher), false);
-  _agoraKit->enableVideo();
-  _agoraKit->setLocalVideoRenderer(FindSinker(sinker));
-  return _agoraKit->startPreview();
+  if (isGuest) return StartAsGuest();
+  return StartBroadcasting(isTeacher, FindSinker(sinker));
 }
 
 int VideoEngineAgora::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
@@ -158,13 +150,20 @@ int VideoEngineAgora::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeache
   if (!local || !_agoraKit) return kPPApiRTCPreviewFailed;
   if (speakerDeviceId) setSpeakerDevice(std::string(speakerDeviceId));
   _agoraKit->enableAudio();
-  if (isGuest) {
-    _agoraKit->disableVideo();
-    _agoraKit->setClientRole(AgoraClientRoleAudience);
-    return kPPApiRTCOk;
-  }
+  if (isGuest) return StartAsGuest();
   if (cameraDeviceId) setCameraDevice(std::string(cameraDeviceId));
   if (microphoneDeviceId) setMicrophoneDevice(std::string(microphoneDeviceId));
+  return StartBroadcasting(isTeacher, local);
+}
+
+// A guest hears the channel and sends nothing.
+int VideoEngineAgora::StartAsGuest() {
+  _agoraKit->disableVideo();
+  _agoraKit->setClientRole(AgoraClientRoleAudience);
+  return kPPApiRTCOk;
+}
+
+int VideoEngineAgora::StartBroadcasting(uint8_t isTeacher, const SinkerRef& local) {
   _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
   _agoraKit->setVideoProfile(PreviewProfile(isTeacher), false);
   _agoraKit->enableVideo();

@@ -81,6 +81,9 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   void ApplyDefaultVolume(AgoraMediaDeviceType type);
   void EnableVolumeIndication();
   void EnableVideo();
+  // The two ways a preview starts; both need the kit.
+  int StartAsGuest();
+  int StartBroadcasting(uint8_t isTeacher, const SinkerRef& local);
   int SelectDevice(AgoraMediaDeviceType type, const std::optional<std::string>& deviceId);
   // This adapter's sinker for the handle, or null.
   SinkerRef FindSinker(PPApiRTCVideoSinker* handle) const;
