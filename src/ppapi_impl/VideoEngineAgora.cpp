@@ -324,18 +324,17 @@ const char* VideoEngineAgora::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sink
 
 void VideoEngineAgora::didOccurWarning(AgoraRtcEngineKit*, AgoraWarningCode warningCode) {
   CheckMainThread();
-  if (_pRTCInstance) {
-    _pRTCInstance->PostErrorMessage(static_cast<int>(warningCode), "agoraOccurWarning", kEngineReportDescription);
-  }
-  ns::Log("Error: didOccurWarning %ld", static_cast<long>(warningCode));
+  PostEngineReport(warningCode, "agoraOccurWarning", "didOccurWarning");
 }
 
 void VideoEngineAgora::didOccurError(AgoraRtcEngineKit*, AgoraErrorCode errorCode) {
   CheckMainThread();
-  if (_pRTCInstance) {
-    _pRTCInstance->PostErrorMessage(static_cast<int>(errorCode), "agoraOccurError", kEngineReportDescription);
-  }
-  ns::Log("Error: didOccurError %ld", static_cast<long>(errorCode));
+  PostEngineReport(errorCode, "agoraOccurError", "didOccurError");
+}
+
+void VideoEngineAgora::PostEngineReport(int64_t code, const char* condition, const char* message) {
+  if (_pRTCInstance) _pRTCInstance->PostErrorMessage(static_cast<int>(code), condition, kEngineReportDescription);
+  ns::Log("Error: %s %ld", message, static_cast<long>(code));
 }
 
 void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& channel, uint64_t uid, int64_t) {

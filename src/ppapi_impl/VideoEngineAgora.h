@@ -87,6 +87,8 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   int SelectDevice(AgoraMediaDeviceType type, const std::optional<std::string>& deviceId);
   // This adapter's sinker for the handle, or null.
   SinkerRef FindSinker(PPApiRTCVideoSinker* handle) const;
+  // A warning or error of the kit, to the page and the log.
+  void PostEngineReport(int64_t code, const char* condition, const char* message);
   // Points the kit's delegate away from this adapter, if it still points
   // here, so no message comes after the engine element has gone.
   void DetachFromKit();
