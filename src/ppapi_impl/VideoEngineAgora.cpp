@@ -138,16 +138,8 @@ void VideoEngineAgora::DetachFromKit() {
 int VideoEngineAgora::test_startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest) {
   CheckMainThread();
   if (!_agoraKit) return kPPApiRTCPreviewFailed;
-  if (isGuest) {
-    _agoraKit->disableVideo();
-    _agoraKit->setClientRole(AgoraClientRoleAudience);
-    return kPPApiRTCOk;
-  }
-  _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
-  _agoraKit->setVideoProfile(PreviewProfile(isTeacher), false);
-  _agoraKit->enableVideo();
-  _agoraKit->setLocalVideoRenderer(FindSinker(sinker));
-  return _agoraKit->startPreview();
+  if (isGuest) return StartAsGuest();
+  return StartBroadcasting(isTeacher, FindSinker(sinker));
 }
 
 int VideoEngineAgora::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
@@ -158,13 +150,20 @@ int VideoEngineAgora::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeache
   if (!local || !_agoraKit) return kPPApiRTCPreviewFailed;
   if (speakerDeviceId) setSpeakerDevice(std::string(speakerDeviceId));
   _agoraKit->enableAudio();
-  if (isGuest) {
-    _agoraKit->disableVideo();
-    _agoraKit->setClientRole(AgoraClientRoleAudience);
-    return kPPApiRTCOk;
-  }
+  if (isGuest) return StartAsGuest();
   if (cameraDeviceId) setCameraDevice(std::string(cameraDeviceId));
   if (microphoneDeviceId) setMicrophoneDevice(std::string(microphoneDeviceId));
+  return StartBroadcasting(isTeacher, local);
+}
+
+// A guest hears the channel and sends nothing.
+int VideoEngineAgora::StartAsGuest() {
+  _agoraKit->disableVideo();
+  _agoraKit->setClientRole(AgoraClientRoleAudience);
+  return kPPApiRTCOk;
+}
+
+int VideoEngineAgora::StartBroadcasting(uint8_t isTeacher, const SinkerRef& local) {
   _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
   _agoraKit->setVideoProfile(PreviewProfile(isTeacher), false);
   _agoraKit->enableVideo();
@@ -325,18 +324,17 @@ const char* VideoEngineAgora::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sink
 
 void VideoEngineAgora::didOccurWarning(AgoraRtcEngineKit*, AgoraWarningCode warningCode) {
   CheckMainThread();
-  if (_pRTCInstance) {
-    _pRTCInstance->PostErrorMessage(static_cast<int>(warningCode), "agoraOccurWarning", kEngineReportDescription);
-  }
-  ns::Log("Error: didOccurWarning %ld", static_cast<long>(warningCode));
+  PostEngineReport(warningCode, "agoraOccurWarning", "didOccurWarning");
 }
 
 void VideoEngineAgora::didOccurError(AgoraRtcEngineKit*, AgoraErrorCode errorCode) {
   CheckMainThread();
-  if (_pRTCInstance) {
-    _pRTCInstance->PostErrorMessage(static_cast<int>(errorCode), "agoraOccurError", kEngineReportDescription);
-  }
-  ns::Log("Error: didOccurError %ld", static_cast<long>(errorCode));
+  PostEngineReport(errorCode, "agoraOccurError", "didOccurError");
+}
+
+void VideoEngineAgora::PostEngineReport(int64_t code, const char* condition, const char* message) {
+  if (_pRTCInstance) _pRTCInstance->PostErrorMessage(static_cast<int>(code), condition, kEngineReportDescription);
+  ns::Log("Error: %s %ld", message, static_cast<long>(code));
 }
 
 void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& channel, uint64_t uid, int64_t) {

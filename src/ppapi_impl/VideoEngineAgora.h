@@ -81,9 +81,14 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   void ApplyDefaultVolume(AgoraMediaDeviceType type);
   void EnableVolumeIndication();
   void EnableVideo();
+  // The two ways a preview starts; both need the kit.
+  int StartAsGuest();
+  int StartBroadcasting(uint8_t isTeacher, const SinkerRef& local);
   int SelectDevice(AgoraMediaDeviceType type, const std::optional<std::string>& deviceId);
   // This adapter's sinker for the handle, or null.
   SinkerRef FindSinker(PPApiRTCVideoSinker* handle) const;
+  // A warning or error of the kit, to the page and the log.
+  void PostEngineReport(int64_t code, const char* condition, const char* message);
   // Points the kit's delegate away from this adapter, if it still points
   // here, so no message comes after the engine element has gone.
   void DetachFromKit();

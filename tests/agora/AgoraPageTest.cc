@@ -3,19 +3,20 @@
 // in-process graphics of the other tests.
 
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "child_process.h"
 
 namespace {
 
@@ -59,21 +60,13 @@ TEST(AgoraPageTest, AScenarioWithSimSteps) {
   const std::string script = dir + "page.json";
   std::ofstream(script) << script_text;
 
-  const std::string command = std::string(QXRTC_PAGE_PATH) + " --plugin " + QXRTC_PLUGIN_PATH + " " + script;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  std::array<char, 4096> buffer;
-  while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  const helper_test::ChildResult run =
+      helper_test::ChildProcess::Run(QXRTC_PAGE_PATH, {"--plugin", QXRTC_PLUGIN_PATH, script});
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out << run.err;
 
   std::vector<json> events;
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = std::min(out.find('\n', start), out.size());
-    const json line = json::parse(out.substr(start, end - start), nullptr, false);
-    start = end + 1;
+  for (const json& line : run.Lines()) {
     if (line.is_object() && line.contains("page")) {
       const json event = json::parse(line["page"].get<std::string>(), nullptr, false);
       if (event.value("notify", "") != "volumesChanged") events.push_back(event);

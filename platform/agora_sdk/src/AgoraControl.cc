@@ -28,6 +28,15 @@ std::string WithEngine(Steer&& steer) {
   return steer(*engine);
 }
 
+// The same for steering that cannot fail once there is an engine.
+template <typename Steer>
+std::string WithEngineDo(Steer&& steer) {
+  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
+    steer(engine);
+    return std::string();
+  });
+}
+
 }  // namespace
 
 bool Picture::operator==(const Picture& other) const {
@@ -74,10 +83,7 @@ std::string RemoteLeave(uint64_t uid) {
 
 std::string SetCamera(const Picture& picture) {
   if (std::string error = CheckPicture(picture, true); !error.empty()) return error;
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
-    engine.SetCamera(picture);
-    return std::string();
-  });
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) { engine.SetCamera(picture); });
 }
 
 std::string SetSpeakingVolume(uint64_t uid, int volume) {
@@ -85,38 +91,25 @@ std::string SetSpeakingVolume(uint64_t uid, int volume) {
 }
 
 std::string ReportNetworkQuality(uint64_t uid, AgoraNetworkQuality txQuality, AgoraNetworkQuality rxQuality) {
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) {
     engine.ReportNetworkQuality(uid, txQuality, rxQuality);
-    return std::string();
   });
 }
 
 std::string ReportRtcStats(const AgoraChannelStats& stats) {
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
-    engine.ReportRtcStats(stats);
-    return std::string();
-  });
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) { engine.ReportRtcStats(stats); });
 }
 
 std::string RaiseWarning(AgoraWarningCode code) {
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
-    engine.RaiseWarning(code);
-    return std::string();
-  });
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) { engine.RaiseWarning(code); });
 }
 
 std::string RaiseError(AgoraErrorCode code) {
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
-    engine.RaiseError(code);
-    return std::string();
-  });
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) { engine.RaiseError(code); });
 }
 
 std::string RaiseConnection(Connection connection) {
-  return WithEngine([&](agora_standin::SimulatedEngine& engine) {
-    engine.RaiseConnection(connection);
-    return std::string();
-  });
+  return WithEngineDo([&](agora_standin::SimulatedEngine& engine) { engine.RaiseConnection(connection); });
 }
 
 State CurrentState() {
