@@ -213,7 +213,6 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The stream entry of that stream in the publisher list, or nullopt.
   std::optional<ns::Value> findStreamSrcWithUid(int64_t uid, const std::string& streamName) const
       QX_REQUIRES(_lock);
-  static bool findPublishStreamWithArray(const ns::Value& publishers, int64_t uid, const std::string& streamName);
   void onRemoteStreamPublished(int64_t uid, const std::string& streamSrc, bool mute) QX_REQUIRES(_lock);
   void onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
   void PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) QX_REQUIRES(_lock);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Foundation/Log.h"
@@ -57,6 +58,7 @@ std::string TextOf(const ns::Value& entry, const char* key) { return entry.strin
 
 struct StreamOf {
   int64_t userId;
+  std::string name;  // the entry's "streamName"
   ns::Value entry;
 };
 
@@ -72,10 +74,25 @@ std::vector<StreamOf> StreamsOf(const ns::Value& publishers) {
     if (!streams.isArray()) continue;
     for (size_t s = 0; s < streams.count(); ++s) {
       ns::Value stream = streams.at(s);
-      if (stream.isDictionary()) all.push_back({UserIdOf(publisher), std::move(stream)});
+      if (!stream.isDictionary()) continue;
+      std::string name = TextOf(stream, "streamName");
+      all.push_back({UserIdOf(publisher), std::move(name), std::move(stream)});
     }
   }
   return all;
+}
+
+// The first stream of that user and name, or nullptr.
+const StreamOf* FindStream(const std::vector<StreamOf>& streams, int64_t uid, const std::string& streamName) {
+  for (const StreamOf& stream : streams) {
+    if (stream.userId == uid && stream.name == streamName) return &stream;
+  }
+  return nullptr;
+}
+
+// Whether the list, walked once by the caller, holds that stream.
+bool findPublishStreamWithArray(const std::vector<StreamOf>& publishers, int64_t uid, const std::string& streamName) {
+  return FindStream(publishers, uid, streamName) != nullptr;
 }
 
 // Truncated toward zero; sizes beyond an int32_t (or none) saturate.
@@ -97,18 +114,10 @@ bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
 }
 
 std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, const std::string& streamName) const {
-  for (StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
-    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return std::move(stream.entry);
-  }
-  return std::nullopt;
-}
-
-bool VideoEngineZelt::findPublishStreamWithArray(const ns::Value& publishers, int64_t uid,
-                                                 const std::string& streamName) {
-  for (const StreamOf& stream : StreamsOf(publishers)) {
-    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return true;
-  }
-  return false;
+  const std::vector<StreamOf> streams = StreamsOf(_currentRemotePublishers);
+  const StreamOf* found = FindStream(streams, uid, streamName);
+  if (!found) return std::nullopt;
+  return found->entry;
 }
 
 void VideoEngineZelt::PostMessageLocked(const ns::Value& event) {
@@ -256,13 +265,16 @@ void VideoEngineZelt::onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& 
   }
   // The new list first, so that whatever the events lead to finds it.
   _currentRemotePublishers = remotePublishers;
-  for (const StreamOf& stream : StreamsOf(old)) {
-    if (!findPublishStreamWithArray(remotePublishers, stream.userId, TextOf(stream.entry, "streamName"))) {
+  // Each list walked once, not once per stream of the other.
+  const std::vector<StreamOf> oldStreams = StreamsOf(old);
+  const std::vector<StreamOf> newStreams = StreamsOf(remotePublishers);
+  for (const StreamOf& stream : oldStreams) {
+    if (!findPublishStreamWithArray(newStreams, stream.userId, stream.name)) {
       onRemoteStreamUnpublished(stream.userId, TextOf(stream.entry, "streamSrc"));
     }
   }
-  for (const StreamOf& stream : StreamsOf(remotePublishers)) {
-    if (!findPublishStreamWithArray(old, stream.userId, TextOf(stream.entry, "streamName"))) {
+  for (const StreamOf& stream : newStreams) {
+    if (!findPublishStreamWithArray(oldStreams, stream.userId, stream.name)) {
       onRemoteStreamPublished(stream.userId, TextOf(stream.entry, "streamSrc"),
                               stream.entry.get("mute").value_or(ns::Value()).boolValue());
     }
