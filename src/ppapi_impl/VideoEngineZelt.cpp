@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kAppId = "1";
-constexpr const char* kCameraMark = "Cam";
 constexpr int kCameraAudioBitrate = 64000;
 constexpr int kCameraVideoBitrate = 200000;
 constexpr int kVolumeIndicationIntervalMs = 200;

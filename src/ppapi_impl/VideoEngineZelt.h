@@ -157,6 +157,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
     bool isCur = false;
   };
 
+  // The marks of the camera and the screen streams.
+  static constexpr const char* kCameraMark = "Cam";
+  static constexpr const char* kScreenMark = "Rec";
   // Client roles.
   static constexpr int64_t kRoleNone = 0;
   static constexpr int64_t kRoleBroadcaster = 1;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kCameraMark = "Cam";
-constexpr const char* kScreenMark = "Rec";
 constexpr const char* kFaultDescription = "please look up the agora's document.";
 
 // The page event of a stream state; nullptr for states it has none for.

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr const char* kCameraMark = "Cam";
-constexpr const char* kScreenMark = "Rec";
-
 constexpr const char* kPlaceholderName = "image_yinpin";
 constexpr const char* kPlaceholderType = "tiff";
 constexpr const char* kFrameQueueLabel = "com.brindle.QxRTCPlugin.zelt.placeholder";
