@@ -500,3 +500,7 @@ ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::s
   }
   return nullptr;
 }
+
+ZeltVideoSinker* VideoEngineZelt::LocalCameraSinkerLocked() {
+  return getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark);
+}

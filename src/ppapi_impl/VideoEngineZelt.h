@@ -188,6 +188,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int GetVolume(int kind);
   void EndSubscription(const std::string& streamName);
   ZeltVideoSinker* getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
+  // The local user's camera sinker, or nullptr.
+  ZeltVideoSinker* LocalCameraSinkerLocked() QX_REQUIRES(_lock);
 
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);

@@ -156,7 +156,7 @@ void VideoEngineZelt::PublishImageStreamLocked() {
 }
 
 void VideoEngineZelt::UnmirrorLocalViewLocked() {
-  ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark);
+  ZeltVideoSinker* sinker = LocalCameraSinkerLocked();
   if (!sinker) return;
   _isPushImage = true;
   if (ns::RunLoop::isMainThread()) {
@@ -174,7 +174,7 @@ void VideoEngineZelt::UnmirrorLocalViewIfPushing() {
   pp::AutoLock lock(_lock);
   // Stopped since, the view has been mirrored again already.
   if (!_timer) return;
-  if (ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark)) {
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
     sinker->setIsMirror(false);
   }
 }
@@ -221,7 +221,7 @@ void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
   stopPushVideoTimer();
   // A push under way holds the frame, and so its buffer, until it ends.
   _videoFrame.reset();
-  if (ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark)) {
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
     sinker->setIsMirror(true);
     _isPushImage = false;
   }
