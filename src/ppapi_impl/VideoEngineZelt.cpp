@@ -297,8 +297,7 @@ void VideoEngineZelt::PostCameraNotAvailable() {
 }
 
 void VideoEngineZelt::PostCameraNotAvailableLocked() {
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("cameraNotAvailable"));
+  ns::Value event = NotifyEvent("cameraNotAvailable");
   event.set("type", ns::Value::Number(PPApiRTCDeviceManager::isCameraDenied() ? 1 : 2));
   if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
 }

@@ -214,6 +214,11 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void SetNetworkOperator(std::string text) QX_EXCLUDES(_lock);
 
   // Events.
+  // {"notify": notify}, for the event to add to.
+  static ns::Value NotifyEvent(const char* notify);
+  // {"notify", "uId", "streamMark"}; the mark is left out when the stream
+  // has none.
+  static ns::Value StreamEvent(const char* notify, uint64_t uid, const std::string& mark);
   bool IsLocalUserLocked(int64_t uid) const QX_REQUIRES(_lock);
   // The stream entry of that stream in the publisher list, or nullopt.
   std::optional<ns::Value> findStreamSrcWithUid(int64_t uid, const std::string& streamName) const

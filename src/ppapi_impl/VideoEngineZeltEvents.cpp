@@ -35,21 +35,6 @@ const char* StreamStateNotify(int state) {
   }
 }
 
-ns::Value Event(const char* notify) {
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String(notify));
-  return event;
-}
-
-// {"notify", "uId", "streamMark"}; the mark is left out when the stream
-// has none.
-ns::Value StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
-  ns::Value event = Event(notify);
-  event.set("uId", ns::Value::Number(uid));
-  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
-  return event;
-}
-
 int64_t UserIdOf(const ns::Value& publisher) { return publisher.get("userId").value_or(ns::Value()).integerValue(); }
 
 std::string TextOf(const ns::Value& entry, const char* key) { return entry.stringForKey(key).value_or(""); }
@@ -105,6 +90,19 @@ int32_t TruncatedSize(double size) {
 
 // ---------------------------------------------------------------------------
 // Helpers
+
+ns::Value VideoEngineZelt::NotifyEvent(const char* notify) {
+  ns::Value event = ns::Value::Dictionary();
+  event.set("notify", ns::Value::String(notify));
+  return event;
+}
+
+ns::Value VideoEngineZelt::StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
+  ns::Value event = NotifyEvent(notify);
+  event.set("uId", ns::Value::Number(uid));
+  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
+  return event;
+}
 
 bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
   // The SDK's ids are unsigned; the page's 32 bits are what identify.
@@ -205,7 +203,7 @@ void VideoEngineZelt::onError(ZeltEngineKit*, int64_t errorCode, const std::stri
 // Volumes
 
 void VideoEngineZelt::PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) {
-  ns::Value event = Event("volumesChanged");
+  ns::Value event = NotifyEvent("volumesChanged");
   ns::Value volumes = ns::Value::Array();
   for (const ZeltAudioVolumeInfo& speaker : speakers) {
     ns::Value entry = ns::Value::Dictionary();
@@ -326,7 +324,7 @@ void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, con
       _isStreamConnected = false;
     }
   }
-  ns::Value event = Event("onAudioMuteStateChanged");
+  ns::Value event = NotifyEvent("onAudioMuteStateChanged");
   event.set("uId", ns::Value::Number(uid));
   event.set("mute", ns::Value::Bool(mute));
   PostMessageLocked(event);

@@ -40,8 +40,7 @@ void VideoEngineZelt::onRtcStats(ZeltEngineKit*, const ZeltStats& stats) {
 void VideoEngineZelt::onNotifyVideoStats() {
   pp::AutoLock lock(_lock);
   ZeltEngineInfo& window = *_engineInfo;
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("onNetworkStatsChanged"));
+  ns::Value event = NotifyEvent("onNetworkStatsChanged");
   event.set("userSentBitrate", ns::Value::Number(window.userSentBitrate()));
   event.set("userSentFrameRate", ns::Value::Number(window.userSentFrameRate()));
   event.set("userSentPackLost", ns::Value::Number(window.userSentPackLost()));

@@ -284,8 +284,7 @@ void VideoEngineZelt::onStopScreenStream() {
 
 void VideoEngineZelt::OnStopScreenStreamLocked() {
   UnpublishScreenStreamLocked();
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("screenStreamDidStop"));
+  ns::Value event = NotifyEvent("screenStreamDidStop");
   PostMessageLocked(event);
 }
 
