@@ -59,8 +59,10 @@ Profiles ProfilesForScreen() {
 }
 
 bool IsCertificate(const std::string& text) {
-  return text.size() == kCertificateLength &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
+  // As unsigned char: a byte above 127 is no valid argument to isdigit.
+  return text.size() == kCertificateLength && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+           return std::isdigit(c) || (c >= 'a' && c <= 'f');
+         });
 }
 
 std::string JoinCertificate(const std::optional<ns::Value>& config) {
