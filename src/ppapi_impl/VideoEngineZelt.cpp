@@ -307,22 +307,6 @@ void VideoEngineZelt::PostCameraNotAvailableLocked() {
 // ---------------------------------------------------------------------------
 // Remote previews
 
-std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
-  pp::AutoLock lock(_lock);
-  const ns::Value& publishers = _currentRemotePublishers;
-  for (size_t p = 0; p < publishers.count(); ++p) {
-    const ns::Value publisher = publishers.at(p);
-    // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
-    if (static_cast<uint32_t>(publisher.get("userId").value_or(ns::Value()).integerValue()) != uid) continue;
-    const ns::Value streams = publisher.get("streamInfos").value_or(ns::Value());
-    for (size_t s = 0; s < streams.count(); ++s) {
-      const ns::Value stream = streams.at(s);
-      if (stream.stringForKey("streamSrc") == streamMark) return stream.stringForKey("streamName").value_or("");
-    }
-  }
-  return std::string();
-}
-
 int VideoEngineZelt::startRemotePreview(PPApiRTCVideoSinker* sinker, uint32_t uId, const char* streamMark) {
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker || uId == 0 || !_unionRTCKit) return kPPApiRTCPreviewFailed;

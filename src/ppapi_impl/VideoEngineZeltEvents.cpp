@@ -109,6 +109,17 @@ bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
   return static_cast<uint32_t>(uid) == static_cast<uint32_t>(_localUserId);
 }
 
+std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
+  pp::AutoLock lock(_lock);
+  for (const StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
+    // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
+    if (static_cast<uint32_t>(stream.userId) == uid && stream.entry.stringForKey("streamSrc") == streamMark) {
+      return stream.name;
+    }
+  }
+  return std::string();
+}
+
 std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, const std::string& streamName) const {
   const std::vector<StreamOf> streams = StreamsOf(_currentRemotePublishers);
   const StreamOf* found = FindStream(streams, uid, streamName);
