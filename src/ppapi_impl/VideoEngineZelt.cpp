@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kAppId = "1";
-constexpr const char* kCameraMark = "Cam";
 constexpr int kCameraAudioBitrate = 64000;
 constexpr int kCameraVideoBitrate = 200000;
 constexpr int kVolumeIndicationIntervalMs = 200;
@@ -60,8 +59,10 @@ Profiles ProfilesForScreen() {
 }
 
 bool IsCertificate(const std::string& text) {
-  return text.size() == kCertificateLength &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); });
+  // As unsigned char: a byte above 127 is no valid argument to isdigit.
+  return text.size() == kCertificateLength && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+           return std::isdigit(c) || (c >= 'a' && c <= 'f');
+         });
 }
 
 std::string JoinCertificate(const std::optional<ns::Value>& config) {
@@ -298,30 +299,13 @@ void VideoEngineZelt::PostCameraNotAvailable() {
 }
 
 void VideoEngineZelt::PostCameraNotAvailableLocked() {
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("cameraNotAvailable"));
+  ns::Value event = NotifyEvent("cameraNotAvailable");
   event.set("type", ns::Value::Number(PPApiRTCDeviceManager::isCameraDenied() ? 1 : 2));
   if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
 }
 
 // ---------------------------------------------------------------------------
 // Remote previews
-
-std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
-  pp::AutoLock lock(_lock);
-  const ns::Value& publishers = _currentRemotePublishers;
-  for (size_t p = 0; p < publishers.count(); ++p) {
-    const ns::Value publisher = publishers.at(p);
-    // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
-    if (static_cast<uint32_t>(publisher.get("userId").value_or(ns::Value()).integerValue()) != uid) continue;
-    const ns::Value streams = publisher.get("streamInfos").value_or(ns::Value());
-    for (size_t s = 0; s < streams.count(); ++s) {
-      const ns::Value stream = streams.at(s);
-      if (stream.stringForKey("streamSrc") == streamMark) return stream.stringForKey("streamName").value_or("");
-    }
-  }
-  return std::string();
-}
 
 int VideoEngineZelt::startRemotePreview(PPApiRTCVideoSinker* sinker, uint32_t uId, const char* streamMark) {
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
@@ -500,4 +484,8 @@ ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::s
     if (sinker->getSinkerUID() == uid && streamSrc == sinker->getSinkerStreamMark()) return sinker.get();
   }
   return nullptr;
+}
+
+ZeltVideoSinker* VideoEngineZelt::LocalCameraSinkerLocked() {
+  return getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark);
 }

@@ -157,6 +157,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
     bool isCur = false;
   };
 
+  // The marks of the camera and the screen streams.
+  static constexpr const char* kCameraMark = "Cam";
+  static constexpr const char* kScreenMark = "Rec";
   // Client roles.
   static constexpr int64_t kRoleNone = 0;
   static constexpr int64_t kRoleBroadcaster = 1;
@@ -185,6 +188,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int GetVolume(int kind);
   void EndSubscription(const std::string& streamName);
   ZeltVideoSinker* getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
+  // The local user's camera sinker, or nullptr.
+  ZeltVideoSinker* LocalCameraSinkerLocked() QX_REQUIRES(_lock);
 
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
@@ -209,11 +214,15 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void SetNetworkOperator(std::string text) QX_EXCLUDES(_lock);
 
   // Events.
+  // {"notify": notify}, for the event to add to.
+  static ns::Value NotifyEvent(const char* notify);
+  // {"notify", "uId", "streamMark"}; the mark is left out when the stream
+  // has none.
+  static ns::Value StreamEvent(const char* notify, uint64_t uid, const std::string& mark);
   bool IsLocalUserLocked(int64_t uid) const QX_REQUIRES(_lock);
   // The stream entry of that stream in the publisher list, or nullopt.
   std::optional<ns::Value> findStreamSrcWithUid(int64_t uid, const std::string& streamName) const
       QX_REQUIRES(_lock);
-  static bool findPublishStreamWithArray(const ns::Value& publishers, int64_t uid, const std::string& streamName);
   void onRemoteStreamPublished(int64_t uid, const std::string& streamSrc, bool mute) QX_REQUIRES(_lock);
   void onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
   void PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) QX_REQUIRES(_lock);

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Foundation/Log.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kCameraMark = "Cam";
-constexpr const char* kScreenMark = "Rec";
 constexpr const char* kFaultDescription = "please look up the agora's document.";
 
 // The page event of a stream state; nullptr for states it has none for.
@@ -36,27 +35,13 @@ const char* StreamStateNotify(int state) {
   }
 }
 
-ns::Value Event(const char* notify) {
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String(notify));
-  return event;
-}
-
-// {"notify", "uId", "streamMark"}; the mark is left out when the stream
-// has none.
-ns::Value StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
-  ns::Value event = Event(notify);
-  event.set("uId", ns::Value::Number(uid));
-  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
-  return event;
-}
-
 int64_t UserIdOf(const ns::Value& publisher) { return publisher.get("userId").value_or(ns::Value()).integerValue(); }
 
 std::string TextOf(const ns::Value& entry, const char* key) { return entry.stringForKey(key).value_or(""); }
 
 struct StreamOf {
   int64_t userId;
+  std::string name;  // the entry's "streamName"
   ns::Value entry;
 };
 
@@ -72,10 +57,25 @@ std::vector<StreamOf> StreamsOf(const ns::Value& publishers) {
     if (!streams.isArray()) continue;
     for (size_t s = 0; s < streams.count(); ++s) {
       ns::Value stream = streams.at(s);
-      if (stream.isDictionary()) all.push_back({UserIdOf(publisher), std::move(stream)});
+      if (!stream.isDictionary()) continue;
+      std::string name = TextOf(stream, "streamName");
+      all.push_back({UserIdOf(publisher), std::move(name), std::move(stream)});
     }
   }
   return all;
+}
+
+// The first stream of that user and name, or nullptr.
+const StreamOf* FindStream(const std::vector<StreamOf>& streams, int64_t uid, const std::string& streamName) {
+  for (const StreamOf& stream : streams) {
+    if (stream.userId == uid && stream.name == streamName) return &stream;
+  }
+  return nullptr;
+}
+
+// Whether the list, walked once by the caller, holds that stream.
+bool findPublishStreamWithArray(const std::vector<StreamOf>& publishers, int64_t uid, const std::string& streamName) {
+  return FindStream(publishers, uid, streamName) != nullptr;
 }
 
 // Truncated toward zero; sizes beyond an int32_t (or none) saturate.
@@ -91,24 +91,40 @@ int32_t TruncatedSize(double size) {
 // ---------------------------------------------------------------------------
 // Helpers
 
+ns::Value VideoEngineZelt::NotifyEvent(const char* notify) {
+  ns::Value event = ns::Value::Dictionary();
+  event.set("notify", ns::Value::String(notify));
+  return event;
+}
+
+ns::Value VideoEngineZelt::StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
+  ns::Value event = NotifyEvent(notify);
+  event.set("uId", ns::Value::Number(uid));
+  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
+  return event;
+}
+
 bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
   // The SDK's ids are unsigned; the page's 32 bits are what identify.
   return static_cast<uint32_t>(uid) == static_cast<uint32_t>(_localUserId);
 }
 
-std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, const std::string& streamName) const {
-  for (StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
-    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return std::move(stream.entry);
+std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
+  pp::AutoLock lock(_lock);
+  for (const StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
+    // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
+    if (static_cast<uint32_t>(stream.userId) == uid && stream.entry.stringForKey("streamSrc") == streamMark) {
+      return stream.name;
+    }
   }
-  return std::nullopt;
+  return std::string();
 }
 
-bool VideoEngineZelt::findPublishStreamWithArray(const ns::Value& publishers, int64_t uid,
-                                                 const std::string& streamName) {
-  for (const StreamOf& stream : StreamsOf(publishers)) {
-    if (stream.userId == uid && TextOf(stream.entry, "streamName") == streamName) return true;
-  }
-  return false;
+std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, const std::string& streamName) const {
+  const std::vector<StreamOf> streams = StreamsOf(_currentRemotePublishers);
+  const StreamOf* found = FindStream(streams, uid, streamName);
+  if (!found) return std::nullopt;
+  return found->entry;
 }
 
 void VideoEngineZelt::PostMessageLocked(const ns::Value& event) {
@@ -198,7 +214,7 @@ void VideoEngineZelt::onError(ZeltEngineKit*, int64_t errorCode, const std::stri
 // Volumes
 
 void VideoEngineZelt::PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) {
-  ns::Value event = Event("volumesChanged");
+  ns::Value event = NotifyEvent("volumesChanged");
   ns::Value volumes = ns::Value::Array();
   for (const ZeltAudioVolumeInfo& speaker : speakers) {
     ns::Value entry = ns::Value::Dictionary();
@@ -256,13 +272,16 @@ void VideoEngineZelt::onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& 
   }
   // The new list first, so that whatever the events lead to finds it.
   _currentRemotePublishers = remotePublishers;
-  for (const StreamOf& stream : StreamsOf(old)) {
-    if (!findPublishStreamWithArray(remotePublishers, stream.userId, TextOf(stream.entry, "streamName"))) {
+  // Each list walked once, not once per stream of the other.
+  const std::vector<StreamOf> oldStreams = StreamsOf(old);
+  const std::vector<StreamOf> newStreams = StreamsOf(remotePublishers);
+  for (const StreamOf& stream : oldStreams) {
+    if (!findPublishStreamWithArray(newStreams, stream.userId, stream.name)) {
       onRemoteStreamUnpublished(stream.userId, TextOf(stream.entry, "streamSrc"));
     }
   }
-  for (const StreamOf& stream : StreamsOf(remotePublishers)) {
-    if (!findPublishStreamWithArray(old, stream.userId, TextOf(stream.entry, "streamName"))) {
+  for (const StreamOf& stream : newStreams) {
+    if (!findPublishStreamWithArray(oldStreams, stream.userId, stream.name)) {
       onRemoteStreamPublished(stream.userId, TextOf(stream.entry, "streamSrc"),
                               stream.entry.get("mute").value_or(ns::Value()).boolValue());
     }
@@ -316,7 +335,7 @@ void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, con
       _isStreamConnected = false;
     }
   }
-  ns::Value event = Event("onAudioMuteStateChanged");
+  ns::Value event = NotifyEvent("onAudioMuteStateChanged");
   event.set("uId", ns::Value::Number(uid));
   event.set("mute", ns::Value::Bool(mute));
   PostMessageLocked(event);

@@ -69,8 +69,7 @@ void VideoEngineZelt::rtcEngineDidNetworkTestFinished(ZeltEngineKit*) {
   ns::Value data = ns::Value::Dictionary();
   data.set("allLines", std::move(allLines));
   if (curLine) data.set("curLine", ns::Value::String(*curLine));
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("onGetNetworkLineResult"));
+  ns::Value event = NotifyEvent("onGetNetworkLineResult");
   event.set("data", std::move(data));
   PostMessageLocked(event);
 }

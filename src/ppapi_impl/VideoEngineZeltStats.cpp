@@ -40,14 +40,13 @@ void VideoEngineZelt::onRtcStats(ZeltEngineKit*, const ZeltStats& stats) {
 void VideoEngineZelt::onNotifyVideoStats() {
   pp::AutoLock lock(_lock);
   ZeltEngineInfo& window = *_engineInfo;
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("onNetworkStatsChanged"));
+  ns::Value event = NotifyEvent("onNetworkStatsChanged");
   event.set("userSentBitrate", ns::Value::Number(window.userSentBitrate()));
   event.set("userSentFrameRate", ns::Value::Number(window.userSentFrameRate()));
   event.set("userSentPackLost", ns::Value::Number(window.userSentPackLost()));
-  for (const auto& [stream, bitrate] : window.recvBitrates()) {
-    window.setUserRecvBitrate(window.userRecvBitrate() + bitrate);
-  }
+  uint64_t recvBitrate = 0;
+  for (const auto& [stream, bitrate] : window.recvBitrates()) recvBitrate += bitrate;
+  window.setUserRecvBitrate(recvBitrate);
   event.set("userRecvBitrate", ns::Value::Number(window.userRecvBitrate()));
   event.set("userRecvFrameRate", ns::Value::Number(window.userRecvFrameRate()));
   event.set("userCPUrate", ns::Value::Number(window.userCPUrate()));

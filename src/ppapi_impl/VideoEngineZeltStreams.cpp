@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr const char* kCameraMark = "Cam";
-constexpr const char* kScreenMark = "Rec";
-
 constexpr const char* kPlaceholderName = "image_yinpin";
 constexpr const char* kPlaceholderType = "tiff";
 constexpr const char* kFrameQueueLabel = "com.brindle.QxRTCPlugin.zelt.placeholder";
@@ -159,7 +156,7 @@ void VideoEngineZelt::PublishImageStreamLocked() {
 }
 
 void VideoEngineZelt::UnmirrorLocalViewLocked() {
-  ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark);
+  ZeltVideoSinker* sinker = LocalCameraSinkerLocked();
   if (!sinker) return;
   _isPushImage = true;
   if (ns::RunLoop::isMainThread()) {
@@ -177,7 +174,7 @@ void VideoEngineZelt::UnmirrorLocalViewIfPushing() {
   pp::AutoLock lock(_lock);
   // Stopped since, the view has been mirrored again already.
   if (!_timer) return;
-  if (ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark)) {
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
     sinker->setIsMirror(false);
   }
 }
@@ -224,7 +221,7 @@ void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
   stopPushVideoTimer();
   // A push under way holds the frame, and so its buffer, until it ends.
   _videoFrame.reset();
-  if (ZeltVideoSinker* sinker = getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark)) {
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
     sinker->setIsMirror(true);
     _isPushImage = false;
   }
@@ -287,8 +284,7 @@ void VideoEngineZelt::onStopScreenStream() {
 
 void VideoEngineZelt::OnStopScreenStreamLocked() {
   UnpublishScreenStreamLocked();
-  ns::Value event = ns::Value::Dictionary();
-  event.set("notify", ns::Value::String("screenStreamDidStop"));
+  ns::Value event = NotifyEvent("screenStreamDidStop");
   PostMessageLocked(event);
 }
 

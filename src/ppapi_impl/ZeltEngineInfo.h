@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 
 // One statistics window of the Zelt adapter: what the SDK's statistics
 // reports left between two "onNetworkStatsChanged" events, in the SDK's own
@@ -37,7 +36,6 @@ class ZeltEngineInfo {
   // The last receive bitrate of each remote stream, by the SDK's name.
   const RecvBitrates& recvBitrates() const { return recvBitrates_; }
   RecvBitrates& recvBitrates() { return recvBitrates_; }
-  void setRecvBitrates(RecvBitrates value) { recvBitrates_ = std::move(value); }
 
  private:
   uint64_t userSentBitrate_ = 0;

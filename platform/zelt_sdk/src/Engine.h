@@ -92,6 +92,9 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   control::EngineState State();
 
  private:
+  // What a steering call answers once End() has run.
+  static constexpr const char* kEndedError = "the Zelt engine has ended";
+
   struct RemoteStream {
     std::string name;
     std::string mark;

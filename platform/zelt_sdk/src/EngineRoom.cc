@@ -177,7 +177,7 @@ std::string Engine::RemoteJoin(uint32_t uid, const std::string& mark, const cont
   if (picture.width < 2 || picture.height < 2) return "the picture must be at least 2 x 2";
   std::shared_ptr<PictureBuffer> buffer = PictureBuffer::Make(picture);
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   Publisher* publisher = FindPublisherLocked(uid);
   const bool new_user = publisher == nullptr;
   if (new_user) {
@@ -204,7 +204,7 @@ std::string Engine::RemoteJoin(uint32_t uid, const std::string& mark, const cont
 
 std::string Engine::RemoteLeave(uint32_t uid, const std::optional<std::string>& mark) {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   Publisher* publisher = FindPublisherLocked(uid);
   if (!publisher) return "user " + std::to_string(uid) + " publishes nothing";
   std::vector<std::string> gone;
@@ -239,7 +239,7 @@ std::string Engine::RemoteLeave(uint32_t uid, const std::optional<std::string>& 
 
 std::string Engine::RemoteMute(uint32_t uid, const std::string& mark, bool mute) {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   const std::string name = RemoteStreamName(uid, mark);
   RemoteStream* stream = FindRemoteLocked(uid, name);
   if (!stream) return "user " + std::to_string(uid) + " publishes no stream \"" + mark + "\"";
@@ -256,7 +256,7 @@ std::string Engine::RemoteMute(uint32_t uid, const std::string& mark, bool mute)
 std::string Engine::SetAudioLevel(uint32_t uid, uint32_t level) {
   if (level > kMaxAudioLevel) return "the level must be 0 to 255";
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   audio_levels_[uid] = level;
   return std::string();
 }
@@ -266,7 +266,7 @@ std::string Engine::SetAudioLevel(uint32_t uid, uint32_t level) {
 
 std::string Engine::LoseConnection() {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   if (room_ != control::RoomState::kJoined) return "the engine is not connected to a room";
   room_ = control::RoomState::kLost;
   SdkLog::Shared().Write("connection lost");
@@ -276,7 +276,7 @@ std::string Engine::LoseConnection() {
 
 std::string Engine::Rejoin() {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   if (room_ != control::RoomState::kLost) return "the engine has not lost its connection";
   room_ = control::RoomState::kJoined;
   // Whatever was published is sent again at once.
@@ -294,7 +294,7 @@ std::string Engine::Rejoin() {
 
 std::string Engine::RaiseFault(bool error, int64_t code) {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   const std::string message = std::string(error ? "simulated error " : "simulated warning ") + std::to_string(code);
   Post(std::chrono::milliseconds(0), [this, error, code, message](ZeltDelegate& d) {
     if (error) {
@@ -425,7 +425,7 @@ void Engine::updateNetworkNodeWithIndex(uint32_t index) {
 
 std::string Engine::SetNetworkNodes(std::vector<control::NetworkNode> nodes) {
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   network_nodes_ = std::move(nodes);
   return std::string();
 }

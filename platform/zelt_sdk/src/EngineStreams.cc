@@ -142,7 +142,7 @@ std::string Engine::SetCamera(const control::Picture& picture) {
   if (picture.width < 2 || picture.height < 2) return "the picture must be at least 2 x 2";
   std::shared_ptr<PictureBuffer> buffer = PictureBuffer::Make(picture);
   std::lock_guard<std::mutex> lock(Mutex());
-  if (ended_) return "the Zelt engine has ended";
+  if (ended_) return kEndedError;
   camera_picture_ = std::move(buffer);
   camera_rotation_ = picture.rotation;
   return std::string();
