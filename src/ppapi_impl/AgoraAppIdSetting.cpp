@@ -12,13 +12,7 @@ constexpr size_t kAppIdLength = 32;
 
 }  // namespace
 
-bool AgoraAppIdSetting::IsValid(std::string_view appId) {
-  if (appId.size() != kAppIdLength) return false;
-  for (char c : appId) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
+bool AgoraAppIdSetting::IsValid(std::string_view appId) { return QxConstConfig::IsLowerHex(appId, kAppIdLength); }
 
 std::string AgoraAppIdSetting::Read() {
   // A file that is not JSON is logged by the loader.

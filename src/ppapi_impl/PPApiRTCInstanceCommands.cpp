@@ -15,7 +15,6 @@ namespace {
 constexpr int kLocalPreview = 1;
 constexpr int kRemotePreview = 2;
 constexpr int kBroadcasterRole = 1;
-constexpr const char* kCameraStreamMark = "Cam";
 
 constexpr int kUidIsZero = -10000;
 constexpr int kNoVideoSinker = -10001;
@@ -60,7 +59,7 @@ int PPApiRTCInstance::HandleCmdPreviewInternal(int kind, const pp::VarDictionary
     PostErrorMessage(kUidIsZero, command, "uid is zero!");
     return -1;
   }
-  const std::string mark(kind == kLocalPreview ? std::string_view(kCameraStreamMark)
+  const std::string mark(kind == kLocalPreview ? std::string_view(kQxCameraStreamMark)
                                                : QxCutStreamMark(MessageText(message, "streamMark")));
 
   PPApiRTCVideoSinker* sinker = FindVideoSinker(uid, mark.c_str());
@@ -160,17 +159,17 @@ void PPApiRTCInstance::HandleCmdChangeRole(const pp::VarDictionary& message) {
     PostErrorMessage(kUidIsZero, "changeRole", "uid is zero!");
     return;
   }
-  PPApiRTCVideoSinker* sinker = FindVideoSinker(uid, kCameraStreamMark);
+  PPApiRTCVideoSinker* sinker = FindVideoSinker(uid, kQxCameraStreamMark);
   const int role = MessageInt(message, "roleType");
   if (!sinker) {
     if (role != kBroadcasterRole) {
       PostErrorMessage(kNoVideoSinker, "changeRole", "can not find video sinker.");
       return;
     }
-    sinker = rtc_engine_->createVideoSinker(uid, kCameraStreamMark);
+    sinker = rtc_engine_->createVideoSinker(uid, kQxCameraStreamMark);
     if (sinker) {
       video_sinkers_.push_back(sinker);
-      if (PPApiRTCVideoInstance* video = module_->FindVideoInstanceByUId(uid, kCameraStreamMark)) {
+      if (PPApiRTCVideoInstance* video = module_->FindVideoInstanceByUId(uid, kQxCameraStreamMark)) {
         rtc_engine_->videoSinkerBindVideoInstance(video, sinker);
       }
     }

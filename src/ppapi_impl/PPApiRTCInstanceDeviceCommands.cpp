@@ -12,11 +12,10 @@
 #include "PPApiRTCInstance.h"
 #include "PPApiVarConversion.h"
 #include "QxJsonText.h"
+#include "QxStreamMark.h"
 
 namespace {
 
-constexpr const char* kCameraStreamMark = "Cam";
-constexpr const char* kScreenStreamMark = "Rec";
 constexpr const char* kTcpTransport = "TCP";
 constexpr const char* kStartScreenShareNotification = "StartScreenShare";
 constexpr const char* kStopScreenShareNotification = "StopScreenShare";
@@ -100,13 +99,13 @@ void PPApiRTCInstance::HandleCmdSetVideoEnable(const pp::VarDictionary& message)
   const bool enable = MessageFlag(message, "enable");
   const std::string mark = MessageText(message, "streamMark");
   ns::DistributedNotificationCenter& center = ns::DistributedNotificationCenter::defaultCenter();
-  if (mark == kCameraStreamMark) {
+  if (mark == kQxCameraStreamMark) {
     if (enable) {
       rtc_engine_->unpublishImageStream(1);
     } else {
       rtc_engine_->publishImageStream();
     }
-  } else if (mark == kScreenStreamMark) {
+  } else if (mark == kQxScreenStreamMark) {
     if (!enable) {
       rtc_engine_->unpublishScreenStream();
       if (MessageFlag(message, "noComfirm")) center.postNotificationName(kStopScreenShareNotification);

@@ -9,12 +9,12 @@
 #include "AppKit/Screen.h"
 #include "PPApiRTCInstance.h"
 #include "PPApiRTCVideoInstance.h"
+#include "QxStreamMark.h"
 
 namespace {
 
 constexpr const char* kEngineMimeType = "application/x-rtc-engine";
 constexpr const char* kVideoMimeType = "application/x-rtc-video";
-constexpr const char* kDefaultStreamMark = "Cam";
 
 enum class ElementKind { kNone, kEngine, kVideo };
 
@@ -61,7 +61,7 @@ pp::Instance* PPApiRTCModule::CreateInstance(PP_Instance instance, uint32_t argc
   ElementKind kind = ElementKind::kNone;
   int32_t uid = 0;
   int engine_type = 0;
-  std::string stream_mark = kDefaultStreamMark;
+  std::string stream_mark = kQxCameraStreamMark;
   for (uint32_t i = 0; i < argc; ++i) {
     const char* name = argn[i] ? argn[i] : "";
     const char* value = argv[i] ? argv[i] : "";

@@ -13,6 +13,14 @@ constexpr int kFoldersUpToHostApplication = 3;
 
 }  // namespace
 
+bool QxConstConfig::IsLowerHex(std::string_view text, size_t digits) {
+  if (text.size() != digits) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 std::optional<ns::Value> QxConstConfig::Load() {
   std::string hostPath = ns::Bundle::mainBundle().bundlePath();
   for (int i = 0; i < kFoldersUpToHostApplication; ++i) hostPath = ns::StringByDeletingLastPathComponent(hostPath);

@@ -11,6 +11,10 @@
 // becomes the same mark.
 inline constexpr size_t kQxStreamMarkMaxBytes = 31;
 
+// The marks of a user's camera stream and screen stream.
+inline constexpr const char* kQxCameraStreamMark = "Cam";
+inline constexpr const char* kQxScreenStreamMark = "Rec";
+
 // The longest prefix of at most kQxStreamMarkMaxBytes bytes that does not
 // end inside a UTF-8 sequence.
 std::string_view QxCutStreamMark(std::string_view mark);

@@ -4,7 +4,6 @@
 #include "VideoEngineZelt.h"
 
 #include <algorithm>
-#include <cctype>
 #include <future>
 
 #include "AppKit/Screen.h"
@@ -58,12 +57,7 @@ Profiles ProfilesForScreen() {
   return {20, 0, 20, 0};
 }
 
-bool IsCertificate(const std::string& text) {
-  // As unsigned char: a byte above 127 is no valid argument to isdigit.
-  return text.size() == kCertificateLength && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-           return std::isdigit(c) || (c >= 'a' && c <= 'f');
-         });
-}
+bool IsCertificate(const std::string& text) { return QxConstConfig::IsLowerHex(text, kCertificateLength); }
 
 std::string JoinCertificate(const std::optional<ns::Value>& config) {
   const std::optional<std::string> configured = config ? config->stringForKey(kCertificateKey) : std::nullopt;
@@ -112,7 +106,7 @@ bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance
   _unionRTCKit->setLogFile(logPath);
   _publisher = _unionRTCKit->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
   if (!_publisher) return false;
-  _publisher->setUserData(kCameraMark);
+  _publisher->setUserData(kQxCameraStreamMark);
   _publisher->setAudioBitrate(kCameraAudioBitrate);
   _publisher->setVideoBitrate(kCameraVideoBitrate);
   _unionRTCKit->setEnableRtcStats(true);
@@ -487,5 +481,5 @@ ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::s
 }
 
 ZeltVideoSinker* VideoEngineZelt::LocalCameraSinkerLocked() {
-  return getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kCameraMark);
+  return getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kQxCameraStreamMark);
 }

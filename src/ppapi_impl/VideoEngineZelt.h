@@ -11,6 +11,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Value.h"
 #include "PPApiRTCEngineDefaults.h"
+#include "QxStreamMark.h"
 #include "QxThreadAnnotations.h"
 #include "ZeltMac/ZeltDelegate.h"
 #include "ZeltMac/ZeltEngineKit.h"
@@ -157,9 +158,6 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
     bool isCur = false;
   };
 
-  // The marks of the camera and the screen streams.
-  static constexpr const char* kCameraMark = "Cam";
-  static constexpr const char* kScreenMark = "Rec";
   // Client roles.
   static constexpr int64_t kRoleNone = 0;
   static constexpr int64_t kRoleBroadcaster = 1;

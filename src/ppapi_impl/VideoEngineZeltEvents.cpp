@@ -325,7 +325,7 @@ void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, con
   const std::optional<ns::Value> entry = findStreamSrcWithUid(static_cast<int64_t>(uid), streamName);
   if (!entry) return;
   const std::string mark = TextOf(*entry, "streamSrc");
-  if (mark != kCameraMark) return;
+  if (mark != kQxCameraStreamMark) return;
   if (IsLocalUserLocked(static_cast<int64_t>(uid))) {
     _isMuteLocalAudioStream = mute;
     if (_isStreamConnected) {
@@ -347,8 +347,8 @@ void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, con
 void VideoEngineZelt::onFirstRemoteVideoDecodedOfRecvStream(ZeltEngineKit*,
                                                             const std::shared_ptr<ZeltRecvStream>& stream,
                                                             ZeltVideoSinkProtocol*, CGSize size, int64_t) {
-  if (!stream || stream->getUserData() != kScreenMark) return;
-  ns::Value event = StreamEvent("remoteStreamSize", stream->getUserId(), kScreenMark);
+  if (!stream || stream->getUserData() != kQxScreenStreamMark) return;
+  ns::Value event = StreamEvent("remoteStreamSize", stream->getUserId(), kQxScreenStreamMark);
   event.set("streamWidth", ns::Value::Number(TruncatedSize(size.width)));
   event.set("streamHeight", ns::Value::Number(TruncatedSize(size.height)));
   pp::AutoLock lock(_lock);

@@ -259,7 +259,7 @@ void VideoEngineZelt::publishScreenStream() {
     return;
   }
   _screenPublisher = stream;
-  stream->setUserData(kScreenMark);
+  stream->setUserData(kQxScreenStreamMark);
   stream->selectSource(KeyWindowNumber());
   stream->publishStreamWithAudioMute(true);
 }
