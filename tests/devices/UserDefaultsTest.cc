@@ -1,12 +1,27 @@
-// User defaults: a real file that outlives the process, replaced whole.
+// User defaults: a real file that outlives the process, shared with other
+// processes, replaced whole, and never lost to what the file system does.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "Foundation/UserDefaults.h"
 #include "foundation_control.h"
@@ -14,6 +29,88 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kSpeaker = "currentSpeakerDeviceId";
+constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
+// A user that file permissions bind, for a test run as root.
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotGiveUpRoot = 125;
+// Far beyond any read of a small file; a hang ends the test here.
+constexpr auto kHang = std::chrono::seconds(10);
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+json FileJson(const fs::path& path) { return json::parse(Contents(path), nullptr, false); }
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct ProbeRun {
+  int status = -1;
+  std::vector<json> lines;
+  std::vector<std::string> logged;
+};
+
+// Plays steps on the file in a process of its own (see UserDefaultsProbe).
+// Unprivileged: as a user that file permissions bind; root gives up its
+// privileges in the child before the probe starts.
+ProbeRun RunProbe(const std::string& path, std::vector<std::string> steps, bool unprivileged = false) {
+  steps.insert(steps.begin(), {USER_DEFAULTS_PROBE_PATH, path});
+  std::vector<char*> argv;
+  for (std::string& arg : steps) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  const bool give_up_root = unprivileged && geteuid() == 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    dup2(out[1], STDOUT_FILENO);
+    if (give_up_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(kCannotGiveUpRoot);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = read(out[0], chunk, sizeof(chunk))) != 0;) {
+    if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  close(out[0]);
+  ProbeRun run;
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    json parsed = json::parse(line, nullptr, false);
+    if (parsed.contains("log")) {
+      run.logged.push_back(parsed["log"]);
+    } else {
+      run.lines.push_back(parsed);
+    }
+  }
+  return run;
+}
+
+// Makes a folder and what is in it belong to the user the unprivileged
+// probe runs as.
+void GiveToProbeUser(const fs::path& path) {
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+}
 
 class UserDefaultsTest : public ::testing::Test {
  protected:
@@ -23,42 +120,64 @@ class UserDefaultsTest : public ::testing::Test {
     folder_ = fs::path(home) / "user-defaults-test";
     fs::remove_all(folder_);
     path_ = (folder_ / "deep" / "UserDefaults.json").string();
+    ns::control::SetLogTap([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      logged_.push_back(line);
+    });
   }
   void TearDown() override {
     ns::control::SetLogTap(nullptr);
     fs::remove_all(folder_);
+    for (const fs::path& folder : shared_) {
+      std::error_code error;
+      fs::permissions(folder, fs::perms::owner_all, error);
+      fs::remove_all(folder, error);
+    }
   }
   void WriteFile(const std::string& text) {
     fs::create_directories(fs::path(path_).parent_path());
     std::ofstream(path_) << text;
   }
+  std::vector<std::string> TakeLogged() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(logged_, {});
+  }
+  // A folder under the temporary folder that every user can reach, for a
+  // probe that runs as another user.
+  fs::path SharedFolder() {
+    std::string folder = testing::TempDir() + "user-defaults-XXXXXX";
+    if (!mkdtemp(folder.data())) return {};
+    shared_.push_back(folder);
+    return folder;
+  }
+  // Skips the test when root cannot become another user here.
+  bool CannotRunUnprivileged(const ProbeRun& run) { return run.status == kCannotGiveUpRoot; }
 
   fs::path folder_;
   std::string path_;
+  std::vector<fs::path> shared_;
+  std::mutex mutex_;
+  std::vector<std::string> logged_;  // guarded by mutex_
 };
 
 TEST_F(UserDefaultsTest, SynchronizedValuesOutliveTheObjectAndUnsavedOnesDoNot) {
   {
     ns::UserDefaults defaults(path_);
-    EXPECT_EQ(defaults.stringForKey("currentSpeakerDeviceId"), std::nullopt);
-    defaults.setString("57", "currentSpeakerDeviceId");
+    EXPECT_EQ(defaults.stringForKey(kSpeaker), std::nullopt);
+    defaults.setString("57", kSpeaker);
     defaults.setObject(ns::Value::Number(3), "count");
     EXPECT_TRUE(defaults.synchronize());
-    defaults.setString("never saved", "currentMicrophoneDeviceId");
-    EXPECT_EQ(defaults.stringForKey("currentMicrophoneDeviceId"), "never saved");
+    defaults.setString("never saved", kMicrophone);
+    EXPECT_EQ(defaults.stringForKey(kMicrophone), "never saved");
   }
   ns::UserDefaults again(path_);
-  EXPECT_EQ(again.stringForKey("currentSpeakerDeviceId"), "57");
+  EXPECT_EQ(again.stringForKey(kSpeaker), "57");
   EXPECT_EQ(again.stringForKey("count"), std::nullopt) << "not text";
   EXPECT_EQ(again.objectForKey("count"), ns::Value::Number(3));
-  EXPECT_EQ(again.stringForKey("currentMicrophoneDeviceId"), std::nullopt);
+  EXPECT_EQ(again.stringForKey(kMicrophone), std::nullopt);
 
   // Replaced whole: nothing is left beside the file.
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"UserDefaults.json"});
+  EXPECT_EQ(Names(fs::path(path_).parent_path()), std::vector<std::string>{"UserDefaults.json"});
 }
 
 TEST_F(UserDefaultsTest, TheStandardFileIsUnderTheConfigurationFolderUnlessOverridden) {
@@ -91,43 +210,231 @@ TEST_F(UserDefaultsTest, TheStandardFileIsUnderTheConfigurationFolderUnlessOverr
   }
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyIsKeptAsideAndSaysSo) {
-  for (const char* text : {"{\"currentSpeakerDeviceId\": \"57\"", "[1, 2]", "", "\xff\xfe"}) {
+TEST_F(UserDefaultsTest, EachSaveWritesOnlyItsOwnChangesIntoTheFileAsItIsThen) {
+  WriteFile(R"({"currentSpeakerDeviceId": "41", "other": "kept"})");
+  ns::UserDefaults a(path_);
+  ns::UserDefaults b(path_);
+  b.setString("m2", kMicrophone);
+  ASSERT_TRUE(b.synchronize());
+  a.setString("57", kSpeaker);
+  ASSERT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}, {kMicrophone, "m2"}, {"other", "kept"}}));
+
+  // The same with a process of its own, which waits its turn for the folder.
+  const ProbeRun run = RunProbe(path_, {"set:currentMicrophoneDeviceId=m3", "sync"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, (std::vector<json>{{{"sync", true}}}));
+  a.setString("63", kSpeaker);
+  ASSERT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "63"}, {kMicrophone, "m3"}, {"other", "kept"}}));
+  EXPECT_EQ(TakeLogged(), std::vector<std::string>{});
+}
+
+TEST_F(UserDefaultsTest, ReadsAnswerTheFileAsItIsNowWithThisObjectsChangesOverIt) {
+  WriteFile(R"({"currentSpeakerDeviceId": "41"})");
+  ns::UserDefaults a(path_);
+  ns::UserDefaults b(path_);
+  EXPECT_EQ(a.stringForKey(kSpeaker), "41");
+
+  b.setString("57", kSpeaker);
+  ASSERT_TRUE(b.synchronize());
+  EXPECT_EQ(a.stringForKey(kSpeaker), "57") << "another's save is read at once";
+
+  a.setString("m1", kMicrophone);
+  b.setString("m2", kMicrophone);
+  ASSERT_TRUE(b.synchronize());
+  EXPECT_EQ(a.stringForKey(kMicrophone), "m1") << "its own unsaved change comes first";
+  EXPECT_EQ(b.stringForKey(kMicrophone), "m2");
+  ASSERT_TRUE(a.synchronize());
+  EXPECT_EQ(b.stringForKey(kMicrophone), "m1");
+
+  ASSERT_EQ(RunProbe(path_, {"set:currentSpeakerDeviceId=77", "sync"}).status, 0);
+  EXPECT_EQ(a.stringForKey(kSpeaker), "77") << "another process's save too";
+  fs::remove(path_);
+  EXPECT_EQ(a.stringForKey(kSpeaker), std::nullopt) << "a file taken away holds nothing";
+}
+
+TEST_F(UserDefaultsTest, PuttingBackAValueReadEarlierNeverOverwritesANewerOne) {
+  WriteFile(R"({"currentSpeakerDeviceId": "41"})");
+  ns::UserDefaults a(path_);
+  ns::UserDefaults b(path_);
+  const std::optional<std::string> read = a.stringForKey(kSpeaker);
+  ASSERT_EQ(read, "41");
+  b.setString("57", kSpeaker);
+  ASSERT_TRUE(b.synchronize());
+
+  // As a re-applied choice does: the value it read, saved again.
+  a.setString(*read, kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
+  // A change and its undoing before the save are no change either.
+  a.setString("63", kSpeaker);
+  a.setString(*read, kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
+  EXPECT_EQ(a.stringForKey(kSpeaker), "57");
+
+  // A value it did not read is a choice, and is saved.
+  a.setString("77", kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "77"}}));
+  EXPECT_EQ(b.stringForKey(kSpeaker), "77");
+}
+
+TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
+  constexpr int kWriters = 6;
+  constexpr int kRounds = 10;
+  fs::create_directories(fs::path(path_).parent_path());
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([this, w] {
+      ns::UserDefaults defaults(path_);
+      for (int round = 1; round <= kRounds; ++round) {
+        defaults.setString(std::to_string(round), "writer" + std::to_string(w));
+        EXPECT_TRUE(defaults.synchronize());
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  json expected = json::object();
+  for (int w = 0; w < kWriters; ++w) expected["writer" + std::to_string(w)] = std::to_string(kRounds);
+  EXPECT_EQ(FileJson(path_), expected);
+}
+
+TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
+  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe"};
+  std::vector<std::string> copies;
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     WriteFile(text);
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    ns::control::SetLogTap([&](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back(line);
-    });
     ns::UserDefaults defaults(path_);
-    ns::control::SetLogTap(nullptr);
-    EXPECT_EQ(defaults.stringForKey("currentSpeakerDeviceId"), std::nullopt);
+    EXPECT_EQ(defaults.stringForKey(kSpeaker), std::nullopt);
+    const std::vector<std::string> lines = TakeLogged();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("unreadable"), std::string::npos) << lines[0];
-    std::ifstream aside(path_ + ".unreadable");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), text);
+    const std::string kept_as = "the file is kept as ";
+    const size_t where = lines[0].find(kept_as);
+    ASSERT_NE(where, std::string::npos) << lines[0];
+    const std::string copy = lines[0].substr(where + kept_as.size());
+    EXPECT_EQ(copy.rfind(path_ + ".unreadable", 0), 0u) << copy;
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), copy), 0) << "an earlier copy's name";
+    EXPECT_EQ(Contents(copy), text);
+    copies.push_back(copy);
 
-    defaults.setString("41", "currentSpeakerDeviceId");
+    defaults.setString("41", kSpeaker);
     EXPECT_TRUE(defaults.synchronize());
-    EXPECT_EQ(ns::UserDefaults(path_).stringForKey("currentSpeakerDeviceId"), "41");
-    fs::remove(path_);
+    EXPECT_EQ(ns::UserDefaults(path_).stringForKey(kSpeaker), "41");
   }
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(Contents(copies[i]), texts[i]) << "every copy is kept";
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenFailsAndKeepsTheChange) {
   fs::create_directories(folder_);
   std::ofstream(folder_ / "deep") << "a file where the folder should be";
-  ns::control::SetLogTap([](const std::string&) {});
   ns::UserDefaults defaults(path_);
-  defaults.setString("57", "currentSpeakerDeviceId");
+  defaults.setString("57", kSpeaker);
   EXPECT_FALSE(defaults.synchronize());
-  EXPECT_EQ(defaults.stringForKey("currentSpeakerDeviceId"), "57");
+  EXPECT_EQ(defaults.stringForKey(kSpeaker), "57");
 
   fs::remove(folder_ / "deep");
   EXPECT_TRUE(defaults.synchronize()) << "the change is written once it can be";
-  EXPECT_EQ(ns::UserDefaults(path_).stringForKey("currentSpeakerDeviceId"), "57");
+  EXPECT_EQ(ns::UserDefaults(path_).stringForKey(kSpeaker), "57");
+}
+
+// A file the process may not read, or an invalid one it may not move: the
+// file stays as it is, the session's choices live in memory, and the log
+// says so once, truthfully.
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrSetAsideIsLeftAsItIsAndNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    std::string text;
+    fs::perms file_mode;
+    bool folder_writable;
+    const char* logged;
+  };
+  const std::string saved = R"({"currentMicrophoneDeviceId": "m1", "currentSpeakerDeviceId": "41"})";
+  const Case cases[] = {
+      {"no permission to read", saved, fs::perms::owner_write, true, "cannot be read (Permission denied)"},
+      {"invalid, in a folder it may not change", "{broken", fs::perms::owner_all | fs::perms::others_read, false,
+       "cannot be set aside (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = SharedFolder();
+    ASSERT_FALSE(folder.empty());
+    const fs::path path = folder / "UserDefaults.json";
+    std::ofstream(path) << c.text;
+    fs::permissions(path, c.file_mode);
+    // Root owns the folder, or the probe runs as its owner: it may read and
+    // search it, and change it only when the case says so.
+    fs::permissions(folder, c.folder_writable ? fs::perms::owner_all
+                                              : fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec);
+    if (c.folder_writable) {
+      GiveToProbeUser(folder);
+      GiveToProbeUser(path);
+    }
+
+    const ProbeRun run = RunProbe(path, {"get:currentSpeakerDeviceId", "set:currentSpeakerDeviceId=57",
+                                         "get:currentSpeakerDeviceId", "sync", "get:currentMicrophoneDeviceId",
+                                         "sync"},
+                                  /*unprivileged=*/true);
+    if (CannotRunUnprivileged(run)) {
+      GTEST_SKIP() << "root cannot become user " << kNobody << " here, so no read can be refused to it";
+    }
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, (std::vector<json>{{{"get", nullptr}}, {{"get", "57"}}, {{"sync", false}},
+                                            {{"get", nullptr}}, {{"sync", false}}}));
+    ASSERT_FALSE(run.logged.empty());
+    EXPECT_EQ(run.logged.size(), 1u) << "one line, however often it is tried";
+    EXPECT_NE(run.logged[0].find(path.string()), std::string::npos) << run.logged[0];
+    EXPECT_NE(run.logged[0].find(c.logged), std::string::npos) << run.logged[0];
+    EXPECT_EQ(run.logged[0].find("kept as"), std::string::npos) << run.logged[0];
+
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(Contents(path), c.text) << "never written over";
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"UserDefaults.json"}) << "nor set aside";
+  }
+}
+
+// A pipe would block the first read until a writer came; a folder can
+// never be read. Neither is opened, waited for or replaced.
+TEST_F(UserDefaultsTest, WhatIsNotARegularFileIsIgnoredWithoutWaiting) {
+  struct Case {
+    const char* what;
+    std::function<int(const char*)> make;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const char* path) { return mkfifo(path, 0600); }},
+      {"a folder", [](const char* path) { return mkdir(path, 0700); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder_);
+    fs::create_directories(fs::path(path_).parent_path());
+    ASSERT_EQ(c.make(path_.c_str()), 0);
+    const fs::file_type type = fs::status(path_).type();
+
+    std::future<std::vector<std::optional<std::string>>> answers = std::async(std::launch::async, [this] {
+      ns::UserDefaults defaults(path_);
+      std::vector<std::optional<std::string>> seen = {defaults.stringForKey(kSpeaker)};
+      defaults.setString("57", kSpeaker);
+      seen.push_back(defaults.synchronize() ? "saved" : "not saved");
+      seen.push_back(defaults.stringForKey(kSpeaker));
+      return seen;
+    });
+    if (answers.wait_for(kHang) != std::future_status::ready) {
+      ADD_FAILURE() << "blocked on " << c.what;
+      // A writer that comes and goes lets a blocked reader end.
+      close(open(path_.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(answers.get(), (std::vector<std::optional<std::string>>{std::nullopt, "not saved", "57"}));
+    const std::vector<std::string> lines = TakeLogged();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("not a regular file"), std::string::npos) << lines[0];
+    EXPECT_EQ(fs::status(path_).type(), type) << "left as it was";
+    EXPECT_EQ(Names(fs::path(path_).parent_path()), std::vector<std::string>{"UserDefaults.json"});
+  }
 }
 
 }  // namespace

@@ -58,6 +58,18 @@ TinyHttpServer::Behaviour TinyHttpServer::Respond(std::string bytes) {
   return [bytes = std::move(bytes)](Connection& connection) { connection.Send(bytes); };
 }
 
+TinyHttpServer::Behaviour TinyHttpServer::RespondByTarget(std::map<std::string, std::string> answers) {
+  return [answers = std::move(answers)](Connection& connection) {
+    for (const auto& [target, bytes] : answers) {
+      if (connection.Requests(target)) {
+        connection.Send(bytes);
+        return;
+      }
+    }
+    connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  };
+}
+
 TinyHttpServer::TinyHttpServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -101,7 +113,7 @@ void TinyHttpServer::Run() {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(head);
       }
-      Connection connection(fd, stop_pipe_[0]);
+      Connection connection(fd, stop_pipe_[0], head);
       behaviour_(connection);
     }
     close(fd);

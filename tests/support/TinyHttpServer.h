@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,11 @@ class TinyHttpServer {
   // What a behaviour can do with its connection; on the server's thread.
   class Connection {
    public:
-    Connection(int fd, int stop_fd) : fd_(fd), stop_fd_(stop_fd) {}
+    Connection(int fd, int stop_fd, std::string head) : fd_(fd), stop_fd_(stop_fd), head_(std::move(head)) {}
+    // The request's head, its empty line included.
+    const std::string& head() const { return head_; }
+    // Whether the request line asks for this target with GET.
+    bool Requests(const std::string& target) const { return head_.rfind("GET " + target + " ", 0) == 0; }
     // False once the client has gone.
     bool Send(const std::string& bytes);
     // Waits until the server stops, or at most the given time; false when stopping.
@@ -30,11 +35,15 @@ class TinyHttpServer {
    private:
     int fd_;
     int stop_fd_;
+    std::string head_;
   };
   using Behaviour = std::function<void(Connection&)>;
 
   // Answers every request with these bytes, then closes.
   static Behaviour Respond(std::string bytes);
+  // Answers each request target ("/ip.jsp") with its bytes, any other with
+  // a 404, then closes.
+  static Behaviour RespondByTarget(std::map<std::string, std::string> answers);
 
   explicit TinyHttpServer(Behaviour behaviour);
   ~TinyHttpServer();

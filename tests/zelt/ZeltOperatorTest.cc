@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +28,34 @@ constexpr const char* kHostVariable = "BRINDLE_IP_LOCATION_HOST";
 constexpr const char* kBeijingUnicom = "\xb1\xb1\xbe\xa9\xca\xd0\x20\xc1\xaa\xcd\xa8\r\n";
 constexpr const char* kChinaTelecomOnTwoLines = "\xd6\xd0\xb9\xfa\r\n\xb5\xe7\xd0\xc5\n";
 
+// The look-up's own limits are five seconds each; in these tests no wait is
+// longer than this, so a server that stalls is given up on quickly.
+constexpr double kShortWait = 1.5;
+// Under the reserved top-level name: no resolver answers it, and one that
+// never answers at all is cut off by the connect limit.
+constexpr const char* kUnresolvable = "brindle-look-up.invalid";
+
 std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
+
+// The body in two chunks, as a dynamic page is sent.
+std::string Chunked(const std::string& body) {
+  const size_t half = body.size() / 2;
+  auto chunk = [](const std::string& part) {
+    char size[32];
+    std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
+    return size + part + "\r\n";
+  };
+  return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk(body.substr(0, half)) +
+         chunk(body.substr(half)) + "0\r\n\r\n";
+}
+
+std::string Moved(const std::string& target) {
+  return "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+TinyHttpServer::Behaviour Respond(const std::string& bytes) { return TinyHttpServer::Respond(bytes); }
 
 std::string HostOf(const TinyHttpServer& server) { return "127.0.0.1:" + std::to_string(server.port()); }
 
@@ -38,6 +65,7 @@ class ZeltOperatorTest : public ZeltFixture {
   ~ZeltOperatorTest() override {
     unsetenv(kHostVariable);
     ns::control::SetMainBundlePath(std::nullopt);
+    ns::control::SetLongestURLWait(std::nullopt);
   }
 
   // The host application's settings file, for the next engine element.
@@ -67,31 +95,51 @@ class ZeltOperatorTest : public ZeltFixture {
 };
 
 TEST_F(ZeltOperatorTest, TheOperatorIsTheConfiguredHostsPageWithoutLineBreaks) {
+  ns::control::SetLongestURLWait(kShortWait);
   struct Case {
     const char* name;
-    std::string response;
+    TinyHttpServer::Behaviour server;
     bool fromEnvironment;
-    std::optional<std::string> text;
-    const char* logged;  // when there is no text
+    std::optional<std::string> text;  // else the look-up fails
+    size_t requests = 1;
+    const char* host = nullptr;  // instead of the server's
+    const char* logged = "The network operator look-up at";  // when the look-up fails
   };
   const std::vector<Case> cases = {
-      {"named by the environment", Ok(kBeijingUnicom), true, "北京市 联通", nullptr},
-      {"named by the settings", Ok(kChinaTelecomOnTwoLines), false, "中国电信", nullptr},
-      {"not GB 18030", Ok("\x81\x20"), true, std::nullopt, "The network operator page is not GB 18030 text"},
-      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", true, std::nullopt,
-       "The network operator look-up at"},
-      {"too long", Ok(std::string(5000, 'a')), true, std::nullopt, "The network operator look-up at"},
+      {"named by the environment", Respond(Ok(kBeijingUnicom)), true, "北京市 联通"},
+      {"named by the settings", Respond(Ok(kChinaTelecomOnTwoLines)), false, "中国电信"},
+      {"chunked", Respond(Chunked(kChinaTelecomOnTwoLines)), true, "中国电信"},
+      {"redirected", TinyHttpServer::RespondByTarget({{"/ip.jsp", Moved("/where/ip.jsp")},
+                                                      {"/where/ip.jsp", Ok(kBeijingUnicom)}}),
+       true, "北京市 联通", 2},
+      {"4,096 bytes", Respond(Ok(std::string(4096, 'a'))), true, std::string(4096, 'a')},
+      {"4,097 bytes", Respond(Ok(std::string(4097, 'a'))), true, std::nullopt},
+      {"4,097 bytes chunked", Respond(Chunked(std::string(4097, 'a'))), true, std::nullopt},
+      {"not GB 18030", Respond(Ok("\x81\x20")), true, std::nullopt, 1, nullptr,
+       "The network operator page is not GB 18030 text"},
+      {"not found", Respond("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"), true, std::nullopt},
+      {"never answers", [](TinyHttpServer::Connection& c) { c.WaitUntilStopped(); }, true, std::nullopt},
+      // Each byte comes well within the limit; the whole page never does.
+      {"trickles a byte a second",
+       [](TinyHttpServer::Connection& c) {
+         c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+         while (c.Send("a") && c.Pause(std::chrono::seconds(1))) {
+         }
+       },
+       true, std::nullopt},
+      {"a name that does not resolve", Respond(Ok(kBeijingUnicom)), true, std::nullopt, 0, kUnresolvable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TinyHttpServer server(TinyHttpServer::Respond(c.response));
+    TinyHttpServer server(c.server);
+    const std::string host = c.host ? c.host : HostOf(server);
     unsetenv(kHostVariable);
     if (c.fromEnvironment) {
-      setenv(kHostVariable, HostOf(server).c_str(), 1);
+      setenv(kHostVariable, host.c_str(), 1);
       // The environment wins over the settings.
       WriteConstConfig({{"ipLocationHost", "127.0.0.1:1"}});
     } else {
-      WriteConstConfig({{"ipLocationHost", HostOf(server)}});
+      WriteConstConfig({{"ipLocationHost", host}});
     }
     const size_t logged = LogLines().size();
     Restart();
@@ -103,8 +151,10 @@ TEST_F(ZeltOperatorTest, TheOperatorIsTheConfiguredHostsPageWithoutLineBreaks) {
       RunUntil([&] { return Logged(c.logged, logged); });
       EXPECT_EQ(OperatorNow(), std::nullopt);
     }
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].rfind("GET /ip.jsp HTTP/1.1\r\n", 0), 0u) << server.requests()[0];
+    ASSERT_EQ(server.requests().size(), c.requests);
+    if (c.requests > 0) {
+      EXPECT_EQ(server.requests()[0].rfind("GET /ip.jsp HTTP/1.1\r\n", 0), 0u) << server.requests()[0];
+    }
   }
 }
 

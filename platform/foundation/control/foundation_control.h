@@ -44,6 +44,11 @@ void SetLogTap(std::function<void(const std::string&)> tap);
 // The running system's version. Default: 10.15.7.
 void SetOperatingSystemVersion(OperatingSystemVersion version);
 
+// Caps how long every URL request waits to connect and, apart, to read
+// (seconds each), whatever the request allows, so tests need not sit out a
+// caller's own limits; nullopt (the default) leaves each request's own.
+void SetLongestURLWait(std::optional<double> seconds);
+
 // Forgets the standard user defaults' unsaved changes and reads their file
 // again, as a new process would.
 void ReloadStandardUserDefaults();

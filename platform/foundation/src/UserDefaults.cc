@@ -1,16 +1,9 @@
 #include "Foundation/UserDefaults.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Foundation/Log.h"
+#include "UserDefaultsFile.h"
 #include "foundation_control.h"
 
 namespace ns {
@@ -20,7 +13,8 @@ namespace {
 constexpr const char* kPathVariable = "BRINDLE_USER_DEFAULTS";
 constexpr const char* kFolderName = "Brindle";
 constexpr const char* kFileName = "UserDefaults.json";
-constexpr const char* kSetAsideSuffix = ".unreadable";
+
+using Status = UserDefaultsFileContents::Status;
 
 std::string ConfigurationFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -29,15 +23,10 @@ std::string ConfigurationFolder() {
   return std::string(home && home[0] ? home : ".") + "/.config";
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+// The file's values with the changes over them.
+Value Merged(Value stored, const Value& changes) {
+  for (const std::string& key : changes.keys()) stored.set(key, *changes.get(key));
+  return stored;
 }
 
 }  // namespace
@@ -59,51 +48,90 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
   std::lock_guard<std::mutex> lock(mutex_);
-  load();
+  refresh();
 }
 
 void UserDefaults::reload() {
   std::lock_guard<std::mutex> lock(mutex_);
-  load();
+  changes_ = Value::Dictionary();
+  reported_.clear();
+  refresh();
 }
 
-void UserDefaults::load() {
-  values_ = Value::Dictionary();
-  dirty_ = false;
-  std::error_code error;
-  if (!std::filesystem::exists(path_, error)) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string parse_error = "not a dictionary";
-  std::optional<Value> parsed = in ? Value::FromJSON(text.str(), &parse_error) : std::nullopt;
-  if (!in) parse_error = std::strerror(errno);
-  if (parsed && parsed->isDictionary()) {
-    values_ = std::move(*parsed);
-    return;
+void UserDefaults::refresh() const {
+  const UserDefaultsFile file(path_);
+  UserDefaultsFileContents contents = file.Read();
+  if (contents.status == Status::kInvalid) {
+    // Set aside under the lock, so a file that another process has just
+    // replaced with a sound one is never taken for the broken one.
+    std::string error;
+    const std::optional<FolderLock> lock = file.Lock(&error);
+    contents = lock ? readSettingAside(*lock)
+                    : UserDefaultsFileContents{Status::kUnreadable, Value::Dictionary(),
+                                               "is not a JSON dictionary and its folder cannot be locked (" + error + ")"};
   }
-  // Kept aside, so the next write does not destroy what may still be
-  // recovered by hand.
-  const std::string aside = path_ + kSetAsideSuffix;
-  std::filesystem::rename(path_, aside, error);
-  Log("UserDefaults: %s is unreadable (%s); starting empty, the file is kept as %s", path_.c_str(),
-      parse_error.c_str(), aside.c_str());
+  take(contents);
+}
+
+UserDefaultsFileContents UserDefaults::readSettingAside(const FolderLock& lock) const {
+  const UserDefaultsFile file(path_);
+  UserDefaultsFileContents contents = file.Read();
+  if (contents.status != Status::kInvalid) return contents;
+  std::string error;
+  if (const std::optional<std::string> aside = file.SetAside(lock, &error)) {
+    Log("UserDefaults: %s is not a JSON dictionary (%s); starting empty, the file is kept as %s", path_.c_str(),
+        contents.problem.c_str(), aside->c_str());
+    return {};
+  }
+  return {Status::kUnreadable, Value::Dictionary(),
+          "is not a JSON dictionary (" + contents.problem + ") and cannot be set aside (" + error + ")"};
+}
+
+bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
+  if (contents.status == Status::kUnreadable) {
+    // What was read before still stands.
+    report(contents.problem);
+    return false;
+  }
+  stored_ = contents.values;
+  reported_.clear();
+  return true;
+}
+
+void UserDefaults::report(const std::string& problem) const {
+  if (problem == reported_) return;
+  reported_ = problem;
+  Log("UserDefaults: %s is left as it is and never written over, as it %s; choices made now last only while the "
+      "process runs",
+      path_.c_str(), problem.c_str());
+}
+
+std::optional<Value> UserDefaults::current(std::string_view key) const {
+  if (std::optional<Value> changed = changes_.get(key)) return changed;
+  return stored_.get(key);
 }
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return values_.get(key);
+  refresh();
+  return current(key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return values_.stringForKey(key);
+  const std::optional<Value> value = objectForKey(key);
+  if (!value || !value->isString()) return std::nullopt;
+  return value->stringValue();
 }
 
 void UserDefaults::setObject(Value value, const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
-  values_.set(key, std::move(value));
-  dirty_ = true;
+  // Putting back what was read is no change: the file may hold a newer
+  // value from another process by now.
+  if (stored_.get(key) == value) {
+    changes_.remove(key);
+  } else {
+    changes_.set(key, std::move(value));
+  }
 }
 
 void UserDefaults::setString(std::string value, const std::string& key) {
@@ -112,31 +140,22 @@ void UserDefaults::setString(std::string value, const std::string& key) {
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!dirty_) return true;
-  if (!write(values_)) return false;
-  dirty_ = false;
-  return true;
-}
-
-bool UserDefaults::write(const Value& values) const {
-  const std::filesystem::path path(path_);
-  std::error_code error;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-  std::string temp = path_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    Log("UserDefaults: cannot write beside %s: %s", path_.c_str(), std::strerror(errno));
+  if (changes_.count() == 0) return true;
+  const UserDefaultsFile file(path_);
+  std::string error;
+  const std::optional<FolderLock> folder = file.Lock(&error);
+  if (!folder) {
+    Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
     return false;
   }
-  const std::string text = values.json().dump(2, ' ', false, Value::Json::error_handler_t::replace) + "\n";
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  const int saved_errno = errno;
-  ::close(fd);
-  if (!written || ::rename(temp.c_str(), path_.c_str()) != 0) {
-    Log("UserDefaults: cannot write %s: %s", path_.c_str(), std::strerror(written ? errno : saved_errno));
-    ::unlink(temp.c_str());
+  if (!take(readSettingAside(*folder))) return false;
+  Value merged = Merged(stored_, changes_);
+  if (!file.Replace(*folder, merged, &error)) {
+    Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
     return false;
   }
+  stored_ = std::move(merged);
+  changes_ = Value::Dictionary();
   return true;
 }
 

@@ -8,13 +8,14 @@
 
 namespace ns {
 
-// Fetches over HTTP/1.1 with GET.
+// Fetches over HTTP with GET, following up to five redirects.
 class URLConnection {
  public:
   // Blocks the calling thread (any thread) until the body has arrived or the
-  // fetch failed. Answers the body of a 2xx response; nullopt for a malformed
-  // URL, a failed or timed-out connection or read, any other status, a body
-  // longer than allowed or cut short, or a chunked response.
+  // fetch failed. Answers the body (as sent, or chunked) of a final 2xx
+  // response; nullopt for a malformed URL, a failed or timed-out look-up,
+  // connection or read, any other final status, too many redirects, or a
+  // body longer than allowed or cut short.
   static std::optional<Data> sendSynchronousRequest(const URLRequest& request);
 };
 

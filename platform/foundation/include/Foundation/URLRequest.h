@@ -12,12 +12,15 @@ struct URLRequest {
   static constexpr double kDefaultReadTimeoutInterval = 10.0;
   static constexpr size_t kDefaultMaximumBodyLength = 1 << 20;
 
-  // "http://host[:port][/path][?query]"; nothing else is fetched.
+  // "http://host[:port][/path][?query]"; nothing else is fetched, and a
+  // redirect only to such a URL is followed.
   std::string URL;
-  // Seconds allowed for the connection to be made (name look-up aside).
+  // Seconds allowed for each connection to be made, the host name's look-up
+  // included.
   double connectTimeoutInterval = kDefaultConnectTimeoutInterval;
-  // Seconds allowed, once connected, for the request to go out and the whole
-  // response to come back, so a server that trickles bytes is cut off too.
+  // Seconds allowed, from the first connection on, for the request to go out
+  // and the whole final response to come back, redirects included, so a
+  // server that trickles bytes is cut off too.
   double readTimeoutInterval = kDefaultReadTimeoutInterval;
   // The longest body accepted; a longer one fails the fetch.
   size_t maximumBodyLength = kDefaultMaximumBodyLength;

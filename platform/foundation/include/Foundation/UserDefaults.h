@@ -10,13 +10,28 @@
 
 namespace ns {
 
+class FolderLock;
+struct UserDefaultsFileContents;
+
 // The user's defaults: values by key, kept in a file that outlives the
-// process. The standard one lives under the user's configuration folder
-// ($XDG_CONFIG_HOME, else ~/.config), or wherever BRINDLE_USER_DEFAULTS
-// names. Changes reach the file at synchronize, which replaces it whole
-// (written beside it, then renamed), so a crash leaves the old or the new
-// file, never half of one. A file that cannot be read or parsed is set
-// aside and the defaults start empty; the system log says so.
+// process and that other processes share. The standard one lives under the
+// user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), or
+// wherever BRINDLE_USER_DEFAULTS names.
+//
+// Every read answers what the file holds at that moment, with this
+// object's unsaved changes over it. A change is a value that differs from
+// what this object last read or wrote under its key: setting the value
+// read back (another process may have saved a newer one since) changes
+// nothing. synchronize writes only the changed keys, merged into the file
+// as it is then, under the folder's advisory lock, and replaces the file
+// whole (written beside it, then renamed), so a crash leaves the old or the
+// new file, never half of one.
+//
+// A file that is there but cannot be read (not a regular file, no
+// permission, an I/O error) is left as it is and never written over:
+// changes then last only in memory. A file that is read but is not a JSON
+// dictionary is set aside under a name no earlier copy holds, and the
+// defaults start empty. The system log says so, once for each.
 //
 // Callable from any thread.
 class UserDefaults {
@@ -35,8 +50,8 @@ class UserDefaults {
   std::optional<std::string> stringForKey(std::string_view key) const;
   void setObject(Value value, const std::string& key);
   void setString(std::string value, const std::string& key);
-  // Writes unsaved changes to the file; false when it cannot be written
-  // (the changes stay, and the next call tries again).
+  // Writes the changes to the file; false when it cannot be written (the
+  // changes stay, and the next call tries again).
   bool synchronize();
 
   const std::string& path() const { return path_; }
@@ -45,13 +60,22 @@ class UserDefaults {
   void reload();
 
  private:
-  void load();  // requires mutex_
-  bool write(const Value& values) const;
+  // Reads the file as it is now.  Requires mutex_.
+  void refresh() const;
+  // The file with its folder's lock held, an invalid one set aside.
+  UserDefaultsFileContents readSettingAside(const FolderLock& lock) const;
+  // Takes in what was read; false when the file is there but unreadable.
+  // Requires mutex_.
+  bool take(const UserDefaultsFileContents& contents) const;
+  // Logs a problem unless it is the one logged last.  Requires mutex_.
+  void report(const std::string& problem) const;
+  std::optional<Value> current(std::string_view key) const;  // requires mutex_
 
   const std::string path_;
   mutable std::mutex mutex_;
-  Value values_ = Value::Dictionary();  // guarded by mutex_
-  bool dirty_ = false;                  // guarded by mutex_
+  mutable Value stored_ = Value::Dictionary();  // the file as last read or written; guarded by mutex_
+  Value changes_ = Value::Dictionary();         // changed keys not yet written; guarded by mutex_
+  mutable std::string reported_;                // the problem logged last; guarded by mutex_
 };
 
 }  // namespace ns

@@ -1,0 +1,32 @@
+#ifndef FOUNDATION_FOLDER_LOCK_H_
+#define FOUNDATION_FOLDER_LOCK_H_
+
+#include <optional>
+#include <string>
+
+namespace ns {
+
+// An exclusive advisory lock on a folder, held for the object's life, so
+// that the processes (and objects) that read, change and replace a file in
+// it take turns. Moves, never copies.
+class FolderLock {
+ public:
+  // Waits until the lock is free; nullopt with the reason when the folder
+  // cannot be opened or locked.
+  static std::optional<FolderLock> Acquire(const std::string& folder, std::string* error);
+
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+
+  int fd_;
+};
+
+}  // namespace ns
+
+#endif

@@ -1,0 +1,143 @@
+#include "UserDefaultsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace ns {
+
+namespace {
+
+constexpr const char* kSetAsideSuffix = ".unreadable";
+// Copies set aside beside one file before giving up: far more than a user
+// keeps by hand.
+constexpr int kMostSetAsideCopies = 1000;
+constexpr size_t kReadChunk = 4096;
+constexpr const char* kNotRegular = "is not a regular file";
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+UserDefaultsFile::Contents Unreadable(std::string problem) {
+  return {UserDefaultsFile::Status::kUnreadable, Value::Dictionary(), std::move(problem)};
+}
+
+UserDefaultsFile::Contents ReadError(int error) {
+  return Unreadable(std::string("cannot be read (") + std::strerror(error) + ")");
+}
+
+// A missing file, or one that cannot exist (a file where a folder on its
+// path should be), holds nothing yet.
+bool NamesNothing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The whole file; false with errno set on a read error.
+bool ReadAll(int fd, std::string* text) {
+  char chunk[kReadChunk];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text->append(chunk, static_cast<size_t>(n));
+  }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string SetAsideName(const std::string& path, int copy) {
+  return path + kSetAsideSuffix + (copy > 1 ? "." + std::to_string(copy) : std::string());
+}
+
+}  // namespace
+
+UserDefaultsFile::Contents UserDefaultsFile::Read() const {
+  // Anything but a regular file (a pipe, a device, a folder) could block
+  // or never end: it is not opened, and opening never waits for a writer.
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0) {
+    return NamesNothing(errno) ? Contents{} : ReadError(errno);
+  }
+  if (!S_ISREG(info.st_mode)) return Unreadable(kNotRegular);
+  const Descriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return NamesNothing(errno) ? Contents{} : ReadError(errno);
+  if (!IsRegularFile(file.get())) return Unreadable(kNotRegular);
+  std::string text;
+  if (!ReadAll(file.get(), &text)) return ReadError(errno);
+
+  std::string problem = "not a dictionary";
+  std::optional<Value> parsed = Value::FromJSON(text, &problem);
+  if (!parsed || !parsed->isDictionary()) return {Status::kInvalid, Value::Dictionary(), problem};
+  return {Status::kRead, std::move(*parsed), std::string()};
+}
+
+std::string UserDefaultsFile::folder() const {
+  const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+std::optional<FolderLock> UserDefaultsFile::Lock(std::string* error) const {
+  std::error_code made;
+  std::filesystem::create_directories(folder(), made);
+  return FolderLock::Acquire(folder(), error);
+}
+
+std::optional<std::string> UserDefaultsFile::SetAside(const FolderLock&, std::string* error) const {
+  for (int copy = 1; copy <= kMostSetAsideCopies; ++copy) {
+    const std::string aside = SetAsideName(path_, copy);
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) {
+      *error = std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  *error = "every name for a copy is taken";
+  return std::nullopt;
+}
+
+bool UserDefaultsFile::Replace(const FolderLock&, const Value& values, std::string* error) const {
+  std::string temp = path_ + ".XXXXXX";
+  const Descriptor file(::mkstemp(temp.data()));
+  if (file.get() < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  const std::string text = values.json().dump(2, ' ', false, Value::Json::error_handler_t::replace) + "\n";
+  if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0 || ::rename(temp.c_str(), path_.c_str()) != 0) {
+    *error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ns

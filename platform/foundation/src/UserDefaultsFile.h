@@ -1,0 +1,58 @@
+#ifndef FOUNDATION_USER_DEFAULTS_FILE_H_
+#define FOUNDATION_USER_DEFAULTS_FILE_H_
+
+#include <optional>
+#include <string>
+
+#include "FolderLock.h"
+#include "Foundation/Value.h"
+
+namespace ns {
+
+// What the file held when it was read.
+struct UserDefaultsFileContents {
+  enum class Status {
+    kMissing,     // nothing saved yet
+    kRead,        // a dictionary, in values
+    kInvalid,     // read whole, but not a JSON dictionary
+    kUnreadable,  // there, but not a regular file or not readable
+  };
+  Status status = Status::kMissing;
+  Value values = Value::Dictionary();
+  // What is wrong, when invalid (the parser's message) or unreadable ("is
+  // not a regular file", "cannot be read (Permission denied)").
+  std::string problem;
+};
+
+// The file that keeps user defaults, as it is on disk at the moment of
+// asking. Reading never blocks (only a regular file is opened) and never
+// changes anything; changing it (setting it aside, replacing it) is for a
+// holder of its folder's lock. A plain value; any thread.
+class UserDefaultsFile {
+ public:
+  using Contents = UserDefaultsFileContents;
+  using Status = Contents::Status;
+
+  explicit UserDefaultsFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+  Contents Read() const;
+
+  // Makes the folder if need be and takes its lock.
+  std::optional<FolderLock> Lock(std::string* error) const;
+  // With the lock: moves the file to a name beside it that no earlier copy
+  // holds, and answers that name; nullopt with the reason when it stays.
+  std::optional<std::string> SetAside(const FolderLock& lock, std::string* error) const;
+  // With the lock: replaces the file whole (written beside it, then
+  // renamed), so a crash leaves the old file or the new, never half of one.
+  bool Replace(const FolderLock& lock, const Value& values, std::string* error) const;
+
+ private:
+  std::string folder() const;
+
+  std::string path_;
+};
+
+}  // namespace ns
+
+#endif

@@ -1,0 +1,49 @@
+// A second process on a user-defaults file, for the tests: plays steps on
+// the file and prints, one JSON object a line, what each answers and every
+// line the system log gets.
+//
+//   user_defaults_probe FILE STEP...
+//   STEP: get:KEY | set:KEY=VALUE | sync
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Foundation/UserDefaults.h"
+#include "foundation_control.h"
+
+namespace {
+
+void Print(const nlohmann::json& line) { std::printf("%s\n", line.dump().c_str()); }
+
+bool Play(ns::UserDefaults& defaults, const std::string& step) {
+  if (step.rfind("get:", 0) == 0) {
+    const std::optional<std::string> value = defaults.stringForKey(step.substr(4));
+    Print({{"get", value ? nlohmann::json(*value) : nlohmann::json()}});
+  } else if (step.rfind("set:", 0) == 0 && step.find('=') != std::string::npos) {
+    const size_t equals = step.find('=');
+    defaults.setString(step.substr(equals + 1), step.substr(4, equals - 4));
+  } else if (step == "sync") {
+    Print({{"sync", defaults.synchronize()}});
+  } else {
+    std::fprintf(stderr, "unknown step %s\n", step.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE STEP...\n", argv[0]);
+    return 2;
+  }
+  ns::control::SetLogTap([](const std::string& line) { Print({{"log", line}}); });
+  ns::UserDefaults defaults(argv[1]);
+  for (int i = 2; i < argc; ++i) {
+    if (!Play(defaults, argv[i])) return 2;
+  }
+  return 0;
+}
