@@ -94,4 +94,53 @@ TEST_F(DevicePluginLibraryTest, ASavedDefaultOutputThatWentAwayIsForgotten) {
   EXPECT_EQ(media::control::DefaultOutputDevice(), 77u) << "back to the default before the second choice";
 }
 
+// A NUL would cut the id short on its way to the engine, which would then
+// select a device the page never named.
+TEST_F(DevicePluginLibraryTest, AnIdHoldingANulNamesNoDevice) {
+  using namespace std::string_literals;
+  const PP_Instance engine = EmbedEngine();
+  struct Case {
+    const char* key;
+    AgoraMediaDeviceType type;
+    const char* saved_under;  // null: not a saved choice
+  };
+  for (const Case& c : {Case{"currentCameraDeviceId", AgoraMediaDeviceTypeVideoCapture, nullptr},
+                        Case{"currentMicrophoneDeviceId", AgoraMediaDeviceTypeAudioRecording, "currentMicrophoneDeviceId"},
+                        Case{"currentSpeakerDeviceId", AgoraMediaDeviceTypeAudioPlayout, "currentSpeakerDeviceId"}}) {
+    SCOPED_TRACE(c.key);
+    const std::string known = c.type == AgoraMediaDeviceTypeVideoCapture      ? media::control::kDefaultCameraId
+                              : c.type == AgoraMediaDeviceTypeAudioRecording ? media::control::kDefaultMicrophoneId
+                                                                              : media::control::kSecondSpeakerId;
+    EXPECT_EQ(ChangeDevices(engine, {{c.key, known + "\0evil"s}}), ChangeStats("", "", ""));
+    EXPECT_EQ(agora::control::SelectedDevice(c.type), "");
+    if (c.saved_under) {
+      EXPECT_EQ(Saved(c.saved_under), std::nullopt);
+    }
+  }
+  EXPECT_EQ(media::control::DefaultOutputDevice(), 41u) << "the output stays where it was";
+
+  // The same ids whole are devices.
+  EXPECT_EQ(ChangeDevices(engine, {{"currentCameraDeviceId", media::control::kDefaultCameraId},
+                                   {"currentMicrophoneDeviceId", media::control::kDefaultMicrophoneId},
+                                   {"currentSpeakerDeviceId", media::control::kSecondSpeakerId}}),
+            ChangeStats(media::control::kDefaultCameraId, media::control::kDefaultMicrophoneId,
+                        media::control::kSecondSpeakerId));
+  EXPECT_EQ(Saved("currentSpeakerDeviceId"), media::control::kSecondSpeakerId);
+}
+
+// The preview names its devices too; an id holding a NUL selects none.
+TEST_F(DevicePluginLibraryTest, APreviewWithAnIdHoldingANulSelectsNoDevice) {
+  using namespace std::string_literals;
+  const PP_Instance engine = EmbedEngine();
+  host_.PostJsonToPlugin(engine, {{"command", "preview"},
+                                  {"uid", 5},
+                                  {"cameraDeviceId", media::control::kDefaultCameraId + "\0evil"s},
+                                  {"microphoneDeviceId", media::control::kDefaultMicrophoneId + "\0evil"s}});
+  const std::vector<std::string> texts = host_.PageTexts(engine);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(json::parse(texts.back())["command"], "preview") << texts.back();
+  EXPECT_EQ(agora::control::SelectedDevice(AgoraMediaDeviceTypeVideoCapture), "");
+  EXPECT_EQ(agora::control::SelectedDevice(AgoraMediaDeviceTypeAudioRecording), "");
+}
+
 }  // namespace
