@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
@@ -10,15 +11,15 @@ namespace {
 
 constexpr int kFoldersUpToHostApplication = 3;
 
-}  // namespace
-
-bool QxConstConfig::IsLowerHex(std::string_view text, size_t digits) {
+bool IsLowerHex(std::string_view text, size_t digits) {
   if (text.size() != digits) return false;
   for (char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
+
+}  // namespace
 
 std::optional<ns::Value> QxConstConfig::Load() {
   std::string hostPath = ns::Bundle::mainBundle().bundlePath();

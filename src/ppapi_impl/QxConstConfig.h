@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "Foundation/Value.h"
 
@@ -38,7 +37,6 @@ class QxConstConfig {
   // true or false (a number reads as the platform reads it).
   static std::optional<bool> FlagSetting(const std::optional<ns::Value>& config, const char* key,
                                          const char* instead);
-  static bool IsLowerHex(std::string_view text, size_t digits);
 };
 
 #endif

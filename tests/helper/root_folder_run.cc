@@ -198,10 +198,11 @@ std::optional<ChildResult> RootFolderRun::Run(const std::filesystem::path& progr
 
   // Only this process's own files: the new root's mounts lived and died in
   // the child's namespace, so each folder here is empty and removed alone.
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
-  std::filesystem::remove(new_root);
-  std::filesystem::remove(work);
+  std::error_code ignored;
+  std::filesystem::remove(out_path, ignored);
+  std::filesystem::remove(err_path, ignored);
+  std::filesystem::remove(new_root, ignored);
+  std::filesystem::remove(work, ignored);
   if (!failure.empty()) {
     *why = "no root of its own for the child (" + failure + ")";
     return std::nullopt;
