@@ -2,7 +2,6 @@
 #define AGORA_APP_ID_SETTING_H_
 
 #include <string>
-#include <string_view>
 
 // The application id the Agora adapter names to the kit. It is a setting of
 // the host application, not of the plug-in: the text under kConfigKey in the
@@ -14,9 +13,8 @@ class AgoraAppIdSetting {
   static constexpr const char* kConfigKey = "agoraAppId";
   static constexpr const char* kBuiltInAppId = "5f1c7a0e93d24b8c8e6a2d41b07f3c95";
 
+  // An id that is there but not 32 lowercase hexadecimal digits is logged.
   static std::string Read();
-  // 32 lowercase hexadecimal digits.
-  static bool IsValid(std::string_view appId);
 };
 
 #endif

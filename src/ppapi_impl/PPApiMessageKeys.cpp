@@ -21,3 +21,9 @@ bool MessageFlag(const pp::VarDictionary& message, const char* key) {
 std::string MessageText(const pp::VarDictionary& message, const char* key) {
   return message.Get(pp::Var(key)).AsString();
 }
+
+std::optional<std::string> MessageDeviceId(const pp::VarDictionary& message, const char* key) {
+  std::string id = MessageText(message, key);
+  if (id.find('\0') != std::string::npos) return std::nullopt;
+  return id;
+}

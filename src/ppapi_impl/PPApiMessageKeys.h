@@ -2,6 +2,7 @@
 #define PPAPI_MESSAGE_KEYS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ppapi/cpp/var_dictionary.h"
@@ -18,5 +19,9 @@ int32_t MessageInt(const pp::VarDictionary& message, const char* key);
 bool MessageFlag(const pp::VarDictionary& message, const char* key);
 // A text unchanged.
 std::string MessageText(const pp::VarDictionary& message, const char* key);
+// A text read as a device id: unchanged, or nullopt when it holds a NUL,
+// which names no device (the id travels on as NUL-terminated text, so the
+// engine would see a shorter id the page never named).
+std::optional<std::string> MessageDeviceId(const pp::VarDictionary& message, const char* key);
 
 #endif

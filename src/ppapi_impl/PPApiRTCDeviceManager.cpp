@@ -48,6 +48,20 @@ OSStatus WriteDefaultOutput(AudioDeviceID device) {
                                     &device);
 }
 
+// Makes the device the default output; an error also when the default read
+// back is another device.
+OSStatus MoveDefaultOutput(AudioDeviceID target) {
+  if (OSStatus status = WriteDefaultOutput(target); status != kAudioHardwareNoError) return status;
+  AudioDeviceID now = kAudioObjectUnknown;
+  if (OSStatus status = ReadDefaultOutput(&now); status != kAudioHardwareNoError) return status;
+  return now == target ? kAudioHardwareNoError : kAudioHardwareUnspecifiedError;
+}
+
+// The audio system's answer for a device that no longer exists.
+bool NamesNoDevice(OSStatus status) {
+  return status == kAudioHardwareBadDeviceError || status == kAudioHardwareBadObjectError;
+}
+
 void SaveChoice(const char* key, const std::string& deviceId) {
   ns::UserDefaults& defaults = ns::UserDefaults::standardUserDefaults();
   defaults.setString(deviceId, key);
@@ -195,17 +209,21 @@ bool PPApiRTCDeviceManager::setDefaultAudioOutputDevice(const std::string& devic
     if (ReadDefaultOutput(&current) != kAudioHardwareNoError) return false;
     _oldDefaultOutputID = current;
   }
-  if (WriteDefaultOutput(*target) != kAudioHardwareNoError) return false;
-  AudioDeviceID now = kAudioObjectUnknown;
-  return ReadDefaultOutput(&now) == kAudioHardwareNoError && now == *target;
+  return MoveDefaultOutput(*target) == kAudioHardwareNoError;
 }
 
 void PPApiRTCDeviceManager::resetDefaultAudioOutputDeviceIfNeed() {
   if (_oldDefaultOutputID == kAudioObjectUnknown) return;
-  // Kept until it is back, so a later teardown tries again.
-  if (setDefaultAudioOutputDevice(std::to_string(_oldDefaultOutputID))) {
+  const OSStatus status = MoveDefaultOutput(_oldDefaultOutputID);
+  if (status == kAudioHardwareNoError) {
+    _oldDefaultOutputID = kAudioObjectUnknown;
+  } else if (NamesNoDevice(status)) {
+    // Gone with its device: the next switch saves the default in force then,
+    // and the next restore returns to that.
+    ns::Log("QxRTC: the saved default output device %u has gone; it is forgotten", _oldDefaultOutputID);
     _oldDefaultOutputID = kAudioObjectUnknown;
   } else {
+    // Kept until it is back, so a later teardown tries again.
     ns::Log("QxRTC: could not restore the default output device %u", _oldDefaultOutputID);
   }
 }

@@ -51,7 +51,8 @@ class PPApiRTCDeviceManager {
   // whole decimal text) the default output, first saving the user's own
   // default if none is saved. True when the default is that device now.
   bool setDefaultAudioOutputDevice(const std::string& deviceId);
-  // Puts the saved default back; forgets it once it is back.
+  // Puts the saved default back; forgets it once it is back, or when the
+  // device has gone.
   void resetDefaultAudioOutputDeviceIfNeed();
 
   // Capture authorisation; before macOS 10.14 every answer is permissive.

@@ -24,14 +24,11 @@ std::string Reply(const char* command, const char* message) {
   return QxJsonText().Add("command", command).Add("status", 0).Add("message", message).Finish();
 }
 
-// A non-empty text under key; otherwise nullopt, after the line that says
-// which id was not usable.
+// A non-empty device id under key; otherwise nullopt, after the line that
+// says which id was not usable.
 std::optional<std::string> DeviceId(const pp::VarDictionary& message, const char* key) {
-  const pp::Var value = message.Get(pp::Var(key));
-  if (value.is_string()) {
-    std::string id = value.AsString();
-    if (!id.empty()) return id;
-  }
+  std::optional<std::string> id = MessageDeviceId(message, key);
+  if (id && !id->empty()) return id;
   std::printf("Invalid %s.\n", key);
   return std::nullopt;
 }

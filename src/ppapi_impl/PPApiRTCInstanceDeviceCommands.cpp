@@ -57,8 +57,8 @@ void PPApiRTCInstance::HandleCmdDeviceChanged(const pp::VarDictionary& message) 
   // The id the device manager accepted, else the empty text.
   auto apply = [&](const char* key, int (PPApiRTCDeviceManager::*select)(const char*)) {
     if (message.Get(pp::Var(key)).is_undefined()) return std::string();
-    std::string id = MessageText(message, key);
-    return (devices.*select)(id.c_str()) == kPPApiRTCOk ? id : std::string();
+    const std::optional<std::string> id = MessageDeviceId(message, key);
+    return id && (devices.*select)(id->c_str()) == kPPApiRTCOk ? *id : std::string();
   };
   const std::string camera = apply("currentCameraDeviceId", &PPApiRTCDeviceManager::setCameraDevice);
   const std::string microphone = apply("currentMicrophoneDeviceId", &PPApiRTCDeviceManager::setMicrophoneDevice);

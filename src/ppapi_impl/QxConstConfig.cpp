@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <iterator>
-#include <string>
+#include <string_view>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
@@ -11,15 +11,15 @@ namespace {
 
 constexpr int kFoldersUpToHostApplication = 3;
 
-}  // namespace
-
-bool QxConstConfig::IsLowerHex(std::string_view text, size_t digits) {
+bool IsLowerHex(std::string_view text, size_t digits) {
   if (text.size() != digits) return false;
   for (char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
+
+}  // namespace
 
 std::optional<ns::Value> QxConstConfig::Load() {
   std::string hostPath = ns::Bundle::mainBundle().bundlePath();
@@ -31,6 +31,37 @@ std::optional<ns::Value> QxConstConfig::Load() {
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string error;
   std::optional<ns::Value> config = ns::Value::FromJSON(text, &error);
-  if (!config) ns::Log("json解析失败：%s", error.c_str());
+  if (!config) {
+    ns::Log("json解析失败：%s", error.c_str());
+    return std::nullopt;
+  }
+  if (!config->isDictionary()) {
+    ns::Log("ConstConfig: the file is not a dictionary; no setting is read");
+    return std::nullopt;
+  }
   return config;
+}
+
+std::optional<ns::Value> QxConstConfig::Setting(const std::optional<ns::Value>& config, const char* key,
+                                                const Rule& rule) {
+  std::optional<ns::Value> value = config ? config->get(key) : std::nullopt;
+  if (!value || rule.usable(*value)) return value;
+  ns::Log("ConstConfig: \"%s\" is not %s; %s", key, rule.expected.c_str(), rule.instead.c_str());
+  return std::nullopt;
+}
+
+std::optional<std::string> QxConstConfig::LowerHexSetting(const std::optional<ns::Value>& config, const char* key,
+                                                          size_t digits, const char* instead) {
+  const Rule rule{std::to_string(digits) + " lowercase hexadecimal digits", instead, [digits](const ns::Value& value) {
+                    return value.isString() && IsLowerHex(value.stringValue(), digits);
+                  }};
+  const std::optional<ns::Value> value = Setting(config, key, rule);
+  return value ? std::optional<std::string>(value->stringValue()) : std::nullopt;
+}
+
+std::optional<bool> QxConstConfig::FlagSetting(const std::optional<ns::Value>& config, const char* key,
+                                               const char* instead) {
+  const Rule rule{"true or false", instead, [](const ns::Value& value) { return value.isNumber(); }};
+  const std::optional<ns::Value> value = Setting(config, key, rule);
+  return value ? std::optional<bool>(value->boolValue()) : std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "Foundation/Log.h"
 #include "Foundation/StringEncoding.h"
 #include "Foundation/URLConnection.h"
+#include "QxConstConfig.h"
 
 namespace {
 
@@ -35,23 +36,19 @@ bool IsPlainHost(const std::string& host) {
          std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::optional<std::string> NamedHost(const std::optional<ns::Value>& config) {
-  if (const char* fromEnvironment = std::getenv(kHostEnvironmentVariable); fromEnvironment && *fromEnvironment) {
-    return std::string(fromEnvironment);
-  }
-  if (!config) return std::nullopt;
-  std::optional<std::string> fromConfig = config->stringForKey(kHostConfigKey);
-  if (fromConfig && fromConfig->empty()) return std::nullopt;
-  return fromConfig;
-}
-
 }  // namespace
 
 std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional<ns::Value>& config) {
-  std::optional<std::string> host = NamedHost(config);
-  if (!host || IsPlainHost(*host)) return host;
-  ns::Log("The IP-location host is not a host name (with an optional port); no operator look-up");
-  return std::nullopt;
+  if (const char* fromEnvironment = std::getenv(kHostEnvironmentVariable); fromEnvironment && *fromEnvironment) {
+    if (IsPlainHost(fromEnvironment)) return std::string(fromEnvironment);
+    ns::Log("%s is not a host name (with an optional port); no operator look-up", kHostEnvironmentVariable);
+    return std::nullopt;
+  }
+  const QxConstConfig::Rule rule{"a host name with an optional port", "nothing is looked up", [](const ns::Value& value) {
+                                   return value.isString() && IsPlainHost(value.stringValue());
+                                 }};
+  const std::optional<ns::Value> host = QxConstConfig::Setting(config, kHostConfigKey, rule);
+  return host ? std::optional<std::string>(host->stringValue()) : std::nullopt;
 }
 
 std::optional<std::string> QxNetworkOperator::Fetch(const std::string& host) {

@@ -10,6 +10,7 @@
 #include "Foundation/RunLoop.h"
 #include "Foundation/Value.h"
 #include "PPApiRTCInstanceInterface.h"
+#include "dispatch/dispatch.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ bool VideoEngineAgora::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstanc
   _videoSinkers.reserve(kInitialSinkerCapacity);
   _agoraKit = AgoraRtcEngineKit::sharedEngineWithAppId(AgoraAppIdSetting::Read(), weak_from_this().lock());
   if (!_agoraKit) return true;
+  CatchUpWithKit();
   _agoraKit->setChannelProfile(AgoraChannelProfileLiveBroadcasting);
   _agoraKit->enableDualStreamMode(false);
   _agoraKit->setParameters(kParameters);
@@ -105,6 +107,12 @@ void VideoEngineAgora::EnableVideo() {
   const int result = _agoraKit->enableVideo();
   if (result != 0 && _pRTCInstance) _pRTCInstance->PostErrorMessage(result, "enableVideo", "enable video failed.");
   ns::Log("enableVideo: %d", result);
+}
+
+void VideoEngineAgora::CatchUpWithKit() {
+  dispatch::get_main_queue()->async([weak = weak_from_this()] {
+    if (std::shared_ptr<VideoEngineAgora> self = weak.lock()) self->_kitCaughtUp = true;
+  });
 }
 
 void VideoEngineAgora::onDestroy() {
@@ -324,11 +332,13 @@ const char* VideoEngineAgora::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sink
 
 void VideoEngineAgora::didOccurWarning(AgoraRtcEngineKit*, AgoraWarningCode warningCode) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   PostEngineReport(warningCode, "agoraOccurWarning", "didOccurWarning");
 }
 
 void VideoEngineAgora::didOccurError(AgoraRtcEngineKit*, AgoraErrorCode errorCode) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   PostEngineReport(errorCode, "agoraOccurError", "didOccurError");
 }
 
@@ -339,6 +349,7 @@ void VideoEngineAgora::PostEngineReport(int64_t code, const char* condition, con
 
 void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& channel, uint64_t uid, int64_t) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   // An empty channel is the kit saying it has none.
   if (channel.empty()) return;
   ns::Log("Info: (Local) user %lu joined channel %s", static_cast<unsigned long>(uid), channel.c_str());
@@ -347,12 +358,14 @@ void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& cha
 
 void VideoEngineAgora::didJoinedOfUid(AgoraRtcEngineKit*, uint64_t uid, int64_t) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   ns::Log("Info: (Remote) user %lu joined channel", static_cast<unsigned long>(uid));
   if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserJoined(ElementUserId(uid), "", false);
 }
 
 void VideoEngineAgora::didOfflineOfUid(AgoraRtcEngineKit*, uint64_t uid, AgoraUserOfflineReason) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   ns::Log("Info: (Remote) user %lu leaved channel", static_cast<unsigned long>(uid));
   if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(ElementUserId(uid), "");
 }
@@ -361,33 +374,39 @@ void VideoEngineAgora::reportAudioVolumeIndicationOfSpeakers(AgoraRtcEngineKit*,
                                                              const std::vector<AgoraRtcAudioVolumeInfo>& speakers,
                                                              int64_t) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(VolumesText(speakers));
 }
 
 void VideoEngineAgora::networkQuality(AgoraRtcEngineKit*, uint64_t uid, AgoraNetworkQuality txQuality,
                                       AgoraNetworkQuality) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (uid != kLocalUserId || !_pRTCInstance) return;
   _pRTCInstance->NotifyNetworkQuality(static_cast<int>(txQuality));
 }
 
 void VideoEngineAgora::reportRtcStats(AgoraRtcEngineKit*, const AgoraChannelStats& stats) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (_pRTCInstance) _pRTCInstance->NotifyRtcStats(StatsText(stats));
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidInterrupted(AgoraRtcEngineKit*) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidInterrupted();
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidLost(AgoraRtcEngineKit*) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidLost();
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidBanned(AgoraRtcEngineKit*) {
   CheckMainThread();
+  if (!_kitCaughtUp) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidBanned();
 }
 

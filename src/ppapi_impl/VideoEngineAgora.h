@@ -92,12 +92,20 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   // Points the kit's delegate away from this adapter, if it still points
   // here, so no message comes after the engine element has gone.
   void DetachFromKit();
+  // Takes the kit's messages from the moment the main queue has delivered
+  // all it held at set-up.
+  void CatchUpWithKit();
 
   std::shared_ptr<AgoraRtcEngineKit> _agoraKit;
   PPApiRTCInstanceInterface* _pRTCInstance = nullptr;
   // Every sinker made and not destroyed; the kit may hold one too while it
   // renders into it.
   std::vector<SinkerRef> _videoSinkers;
+  // The kit queues its messages on the main queue, first in, first out, and
+  // hands each to whichever delegate it has when it comes out. Those queued
+  // before set-up were raised for an engine element that has gone: until
+  // they are out, the kit's messages reach no page.
+  bool _kitCaughtUp = false;
 };
 
 #endif

@@ -57,21 +57,14 @@ Profiles ProfilesForScreen() {
   return {20, 0, 20, 0};
 }
 
-bool IsCertificate(const std::string& text) { return QxConstConfig::IsLowerHex(text, kCertificateLength); }
-
 std::string JoinCertificate(const std::optional<ns::Value>& config) {
-  const std::optional<std::string> configured = config ? config->stringForKey(kCertificateKey) : std::nullopt;
-  if (!configured) return kDefaultCertificate;
-  if (IsCertificate(*configured)) return *configured;
-  ns::Log("%s in ConstConfig is not 32 lowercase hexadecimal digits; the built-in certificate is used",
-          kCertificateKey);
-  return kDefaultCertificate;
+  return QxConstConfig::LowerHexSetting(config, kCertificateKey, kCertificateLength,
+                                        "the built-in certificate is used")
+      .value_or(kDefaultCertificate);
 }
 
 bool TestServerMode(const std::optional<ns::Value>& config) {
-  if (!config) return false;
-  const std::optional<ns::Value> mode = config->get(kTestModeKey);
-  return mode && mode->boolValue();
+  return QxConstConfig::FlagSetting(config, kTestModeKey, "the normal servers are used").value_or(false);
 }
 
 bool HasCaptureAccess() {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "GraphicsHost.h"
 #include "Host.h"
@@ -162,6 +164,35 @@ TEST_F(AgoraPluginTest, TheLocalPreviewIsMirroredAndARotatedCameraIsDrawnRotated
   Sim({{"sim", "camera"}, {"width", 240}, {"height", 320}, {"rotation", 90}});
   AwaitPicture(local, kTurnedMirrored);
   host_.Remove(local);
+}
+
+// The engine's messages wait on the main queue for the next pump. Those
+// raised for an element that went before it came belong to no later element.
+TEST_F(AgoraPluginTest, WhatTheEngineRaisedForAGoneElementReachesNoLaterOne) {
+  for (const json& step : {json{{"sim", "connection"}, {"state", "lost"}},
+                           json{{"sim", "connection"}, {"state", "interrupted"}},
+                           json{{"sim", "connection"}, {"state", "banned"}},
+                           json{{"sim", "engine_warning"}, {"code", 104}},
+                           json{{"sim", "engine_error"}, {"code", 17}}}) {
+    Sim(step);
+  }
+  host_.Remove(engine_);
+  const std::optional<PP_Instance> next = host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}});
+  ASSERT_TRUE(next);
+  engine_ = *next;
+  read_ = 0;
+
+  // Raised for this element, so queued after everything raised before it.
+  Sim({{"sim", "engine_warning"}, {"code", 8}});
+  const json own = AwaitEvent("error");
+  EXPECT_EQ(own["errCode"], 8);
+  std::vector<json> heard;
+  for (const std::string& text : host_.PageTexts(engine_)) {
+    const json event = json::parse(text, nullptr, false);
+    const std::string notify = event.is_object() ? event.value("notify", "") : "";
+    if (notify == "error" || notify.rfind("connection", 0) == 0) heard.push_back(event);
+  }
+  EXPECT_EQ(heard, std::vector<json>{own});
 }
 
 TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {

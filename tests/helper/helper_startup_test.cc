@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bundle_layout.h"
 #include "child_process.h"
+#include "root_folder_run.h"
 #include "script_file.h"
 
 namespace helper_test {
@@ -83,6 +85,35 @@ TEST(HelperStartupTest, RunsFromACopiedBundle) {
 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
+}
+
+// An executable directly in "/" has "/" for its folder and looks three
+// folders above it, as from any other folder: without a framework there it
+// fails as a helper outside the bundle does; with one there it runs.
+TEST(HelperStartupTest, AHelperInTheRootFolderLooksForTheFrameworkFromThere) {
+  const std::string framework_path =
+      "//../../../Chromium Embedded Framework.framework/Chromium Embedded Framework";
+  std::string why;
+  const std::optional<ChildResult> missing =
+      RootFolderRun::Run(HELPER_EXECUTABLE, "Brindle Helper", {"--type=renderer"}, {}, &why);
+  if (!missing)
+    GTEST_SKIP() << why;
+  EXPECT_EQ(missing->status, 1);
+  EXPECT_EQ(missing->out, "") << "nothing may run";
+  EXPECT_THAT(missing->err, StartsWith("dlopen " + framework_path + ": "));
+  EXPECT_THAT(missing->err, HasSubstr("No such file"));
+  EXPECT_THAT(missing->err, ::testing::EndsWith(kLoadFailed));
+
+  BundleLayout layout;
+  layout.PlaceFramework(FRAMEWORK_LIBRARY);
+  const std::filesystem::path framework_folder =
+      BundleLayout::FrameworkPathFor(layout.PlaceHelper(HELPER_EXECUTABLE)).parent_path();
+  const std::optional<ChildResult> found = RootFolderRun::Run(
+      HELPER_EXECUTABLE, "Brindle Helper", {"--type=gpu-process"},
+      {{"Chromium Embedded Framework.framework", framework_folder}}, &why);
+  ASSERT_TRUE(found) << why;
+  EXPECT_EQ(found->status, 0) << found->err;
+  EXPECT_EQ(found->err, "");
 }
 
 struct ProcessTypeCase {

@@ -81,7 +81,7 @@ TEST_F(ZeltAdapterTest, TheHostApplicationsSettingsChooseTestServersAndTheCertif
       {"certificate", R"({"zeltCertificate": "0123456789abcdef0123456789abcdef"})", false,
        "0123456789abcdef0123456789abcdef", ""},
       {"malformed certificate", R"({"zeltCertificate": "0123456789ABCDEF0123456789ABCDEF"})", false,
-       kDefaultCertificate, "zeltCertificate in ConstConfig is not"},
+       kDefaultCertificate, R"(ConstConfig: "zeltCertificate" is not)"},
       {"not JSON", "{\"zeltTestMode\": tru", false, kDefaultCertificate, "json解析失败："},
   };
   for (const Case& c : cases) {

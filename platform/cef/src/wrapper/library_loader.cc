@@ -29,10 +29,14 @@ std::optional<std::string> ExecutablePath() {
   return std::nullopt;
 }
 
+// As dirname gives it: an executable directly in "/" has "/" for its
+// folder, like any other.
 std::optional<std::string> FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0)
+  if (slash == std::string::npos)
     return std::nullopt;
+  if (slash == 0)
+    return std::string("/");
   return path.substr(0, slash);
 }
 

@@ -1,0 +1,109 @@
+// The host application's "ConstConfig" as the real QxRTCPlugin.so reads it
+// when an engine element starts: every setting that is there but cannot be
+// used is said once in the system log, the same way.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "foundation_control.h"
+
+namespace {
+
+constexpr const char* kHex = "0123456789abcdef0123456789abcdef";
+
+class ConstConfigLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::path(testing::TempDir()) / ("const-config-" + std::to_string(getpid()));
+    const std::filesystem::path app = root_ / "Brindle.app";
+    std::filesystem::create_directories(app / "Contents" / "Resources");
+    config_ = app / "Contents" / "Resources" / "ConstConfig.json";
+    // The plug-in runs inside a helper three folders below the application.
+    const std::filesystem::path helper = app / "Contents" / "Frameworks" / "Brindle Helper.app";
+    std::filesystem::create_directories(helper);
+    ns::control::SetMainBundlePath(helper.string());
+    ns::control::SetLogTap([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (line.rfind("ConstConfig", 0) == 0 || line.rfind("json", 0) == 0) lines_.push_back(line);
+    });
+  }
+  void TearDown() override {
+    ns::control::SetLogTap(nullptr);
+    ns::control::SetMainBundlePath(std::nullopt);
+    std::filesystem::remove_all(root_);
+  }
+
+  // The settings lines of the log while an engine element of that type
+  // starts over this file, in a module of its own.
+  std::vector<std::string> LinesWhenStarting(const std::string& file, int engine_type) {
+    std::ofstream(config_) << file;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.clear();
+    }
+    host::Host host;
+    std::string error;
+    EXPECT_TRUE(host.LoadPlugin(QXRTC_PLUGIN_PATH, &error)) << error;
+    EXPECT_TRUE(host.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(engine_type)}}));
+    host.ShutdownModule();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+  std::filesystem::path root_;
+  std::filesystem::path config_;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;  // guarded by mutex_
+};
+
+TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
+  constexpr int kAgora = 0;
+  constexpr int kZelt = 2;
+  const std::string not_a_dictionary = "ConstConfig: the file is not a dictionary; no setting is read";
+  struct Case {
+    std::string file;
+    int engine_type;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"[1, 2]", kAgora, {not_a_dictionary}},
+      {"[1, 2]", kZelt, {not_a_dictionary}},
+      {"\"zeltTestMode\"", kZelt, {not_a_dictionary}},
+      {R"({"agoraAppId": 7})", kAgora,
+       {R"(ConstConfig: "agoraAppId" is not 32 lowercase hexadecimal digits; the built-in id is used)"}},
+      {R"({"agoraAppId": "0123"})", kAgora,
+       {R"(ConstConfig: "agoraAppId" is not 32 lowercase hexadecimal digits; the built-in id is used)"}},
+      {R"({"agoraAppId": null})", kAgora,
+       {R"(ConstConfig: "agoraAppId" is not 32 lowercase hexadecimal digits; the built-in id is used)"}},
+      {R"({"zeltCertificate": 7})", kZelt,
+       {R"(ConstConfig: "zeltCertificate" is not 32 lowercase hexadecimal digits; the built-in certificate is used)"}},
+      {R"({"zeltTestMode": "yes"})", kZelt,
+       {R"(ConstConfig: "zeltTestMode" is not true or false; the normal servers are used)"}},
+      {R"({"ipLocationHost": 80})", kZelt,
+       {R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)"}},
+      {R"({"ipLocationHost": "evil.example/other?x="})", kZelt,
+       {R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)"}},
+      {R"({"zeltTestMode": tru)", kZelt, {"json解析失败："}},
+      // Usable settings, and those of the other engine, say nothing.
+      {std::string(R"({"agoraAppId": ")") + kHex + R"(", "zeltCertificate": 7})", kAgora, {}},
+      {std::string(R"({"zeltCertificate": ")") + kHex + R"(", "zeltTestMode": true, "agoraAppId": 7})", kZelt, {}},
+      {R"({"zeltTestMode": 0})", kZelt, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = LinesWhenStarting(c.file, c.engine_type);
+    // The parser's own words follow its tag.
+    for (std::string& line : lines) {
+      if (line.rfind("json解析失败：", 0) == 0) line = "json解析失败：";
+    }
+    EXPECT_EQ(lines, c.lines) << c.file << " with engine type " << c.engine_type;
+  }
+}
+
+}  // namespace
