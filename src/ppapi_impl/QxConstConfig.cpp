@@ -61,7 +61,9 @@ std::optional<std::string> QxConstConfig::LowerHexSetting(const std::optional<ns
 
 std::optional<bool> QxConstConfig::FlagSetting(const std::optional<ns::Value>& config, const char* key,
                                                const char* instead) {
-  const Rule rule{"true or false", instead, [](const ns::Value& value) { return value.isNumber(); }};
+  // Texts stay usable: the platform reads "YES" or "1" as true.
+  const Rule rule{"true or false", instead,
+                  [](const ns::Value& value) { return value.isNumber() || value.isString(); }};
   const std::optional<ns::Value> value = Setting(config, key, rule);
   return value ? std::optional<bool>(value->boolValue()) : std::nullopt;
 }

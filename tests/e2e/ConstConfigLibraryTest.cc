@@ -84,7 +84,7 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
        {R"(ConstConfig: "agoraAppId" is not 32 lowercase hexadecimal digits; the built-in id is used)"}},
       {R"({"zeltCertificate": 7})", kZelt,
        {R"(ConstConfig: "zeltCertificate" is not 32 lowercase hexadecimal digits; the built-in certificate is used)"}},
-      {R"({"zeltTestMode": "yes"})", kZelt,
+      {R"({"zeltTestMode": [true]})", kZelt,
        {R"(ConstConfig: "zeltTestMode" is not true or false; the normal servers are used)"}},
       {R"({"ipLocationHost": 80})", kZelt,
        {R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)"}},
@@ -95,6 +95,7 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
       {std::string(R"({"agoraAppId": ")") + kHex + R"(", "zeltCertificate": 7})", kAgora, {}},
       {std::string(R"({"zeltCertificate": ")") + kHex + R"(", "zeltTestMode": true, "agoraAppId": 7})", kZelt, {}},
       {R"({"zeltTestMode": 0})", kZelt, {}},
+      {R"({"zeltTestMode": "YES"})", kZelt, {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = LinesWhenStarting(c.file, c.engine_type);

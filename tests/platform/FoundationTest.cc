@@ -20,13 +20,19 @@ TEST(FoundationTest, ValuesReadNumbersAndTextsAsThePlatformDoes) {
   struct Case {
     ns::Value value;
     int32_t as_int;
+    bool as_bool;
   };
-  for (const Case& c : {Case{ns::Value::Number(int64_t{7}), 7}, Case{ns::Value::Number(7.9), 7},
-                        Case{ns::Value::Number(-7.9), -7}, Case{ns::Value::Number(1e20), 2147483647},
-                        Case{ns::Value::Bool(true), 1}, Case{ns::Value::String("  -12abc"), -12},
-                        Case{ns::Value::String("abc"), 0}, Case{ns::Value::String("99999999999"), 2147483647},
-                        Case{ns::Value(), 0}}) {
+  for (const Case& c :
+       {Case{ns::Value::Number(int64_t{7}), 7, true}, Case{ns::Value::Number(7.9), 7, true},
+        Case{ns::Value::Number(0.5), 0, true}, Case{ns::Value::Number(-7.9), -7, true},
+        Case{ns::Value::Number(1e20), 2147483647, true}, Case{ns::Value::Bool(true), 1, true},
+        Case{ns::Value::String("  -12abc"), -12, true}, Case{ns::Value::String("abc"), 0, false},
+        Case{ns::Value::String("99999999999"), 2147483647, true}, Case{ns::Value::String("YES"), 0, true},
+        Case{ns::Value::String(" true"), 0, true}, Case{ns::Value::String("no"), 0, false},
+        Case{ns::Value::String("-007"), -7, true}, Case{ns::Value::String("000"), 0, false},
+        Case{ns::Value(), 0, false}}) {
     EXPECT_EQ(c.value.intValue(), c.as_int) << c.value.JSONString();
+    EXPECT_EQ(c.value.boolValue(), c.as_bool) << c.value.JSONString();
   }
 }
 

@@ -40,6 +40,18 @@ int64_t LeadingInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
+// Leading blanks, an optional sign and zeros, then Y, y, T, t or a digit
+// 1-9 is true, as the platform reads a text as a boolean.
+bool LeadingBoolean(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (i == text.size()) return false;
+  const char c = text[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 bool IsPlainCharacter(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
 }
@@ -190,6 +202,7 @@ double Value::doubleValue() const {
 bool Value::boolValue() const {
   if (json_.is_boolean()) return json_.get<bool>();
   if (json_.is_number_float()) return json_.get<double>() != 0.0;
+  if (json_.is_string()) return LeadingBoolean(json_.get_ref<const std::string&>());
   return integerValue() != 0;
 }
 

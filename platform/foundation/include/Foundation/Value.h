@@ -53,7 +53,8 @@ class Value {
 
   // Conversions in the platform's manner: a number as itself (a boolean as
   // 1 or 0), a text read as the number it begins with, anything else 0.
-  // Out-of-range values saturate.
+  // Out-of-range values saturate. A text is true when it begins with Y, y,
+  // T, t or a digit 1-9 (after blanks, a sign and zeros).
   int32_t intValue() const;
   int64_t integerValue() const;
   double doubleValue() const;
