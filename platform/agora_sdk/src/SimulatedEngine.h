@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "AgoraRtcKit/AgoraRtcEngineKit.h"
-#include "FrameThread.h"
 #include "PackedFrame.h"
+#include "StandIn/FaultTable.h"
+#include "StandIn/FrameThread.h"
 #include "agora_control.h"
 #include "dispatch/dispatch.h"
 
@@ -127,8 +128,8 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   std::weak_ptr<AgoraRtcEngineKit> kit_;
 
   std::mutex activity_mutex_;
-  FrameThread capture_thread_;
-  FrameThread render_thread_;
+  standin::FrameThread capture_thread_;
+  standin::FrameThread render_thread_;
   const std::shared_ptr<dispatch::Queue> report_queue_;
   std::shared_ptr<dispatch::TimerSource> volume_timer_;   // guarded by activity_mutex_
   int64_t volume_timer_interval_ = 0;                     // guarded by activity_mutex_
