@@ -6,7 +6,7 @@
 //                 (no size: the chosen video profile's)
 //   engine_warning, engine_error  {"code": N}
 //   connection    {"state": "interrupted"|"lost"|"banned"}
-//   speaking      {"uid": N, "volume": 0..255} (uid 0: the local user)
+//   speaking      {"uid": N, "volume": 0..255} (uid 0 or its own: the local user)
 //   network_quality {"uid": N, "tx": Q, "rx": Q} (Q 0..6)
 // remote_mute and network_nodes are refused: this engine tells its users
 // nothing of mutes and runs no network test. Calls that fail: enableVideo,
