@@ -6,14 +6,19 @@
 //                 (no size: the chosen video profile's)
 //   engine_warning, engine_error  {"code": N}
 //   connection    {"state": "interrupted"|"lost"|"banned"}
-// remote_mute is refused: this engine tells its users nothing of mutes.
+//   speaking      {"uid": N, "volume": 0..255} (uid 0 or its own: the local user)
+//   network_quality {"uid": N, "tx": Q, "rx": Q} (Q 0..6)
+// remote_mute and network_nodes are refused: this engine tells its users
+// nothing of mutes and runs no network test. Calls that fail: enableVideo,
+// enableAudioVolumeIndication, joinChannel, startPreview, setDevice.
 
 #include "SimAgora.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
+#include "SimFields.h"
+#include "SimPicture.h"
 #include "agora_control.h"
 
 namespace host {
@@ -24,86 +29,23 @@ using agora::control::Picture;
 
 constexpr int64_t kDegreesPerQuarterTurn = 90;
 constexpr int64_t kMaxUid = 4294967295;
+constexpr int64_t kMaxSpeakingVolume = 255;
 
-const std::map<std::string, picture::YuvColour>& NamedColours() {
-  static const std::map<std::string, picture::YuvColour> colours = {
-      {"red", picture::kRed},     {"green", picture::kGreen}, {"blue", picture::kBlue},
-      {"white", picture::kWhite}, {"black", picture::kBlack},
-  };
-  return colours;
-}
-
-std::string ReadColour(const nlohmann::json& value, picture::YuvColour* colour) {
-  if (value.is_string()) {
-    auto found = NamedColours().find(value.get<std::string>());
-    if (found == NamedColours().end()) return "\"colour\" names red, green, blue, white or black";
-    *colour = found->second;
-    return std::string();
-  }
-  const bool triple = value.is_array() && value.size() == 3 &&
-                      std::all_of(value.begin(), value.end(), [](const nlohmann::json& c) {
-                        return c.is_number_integer() && c.get<int64_t>() >= 0 && c.get<int64_t>() <= 255;
-                      });
-  if (!triple) return "\"colour\" is a name or [Y, U, V] with each from 0 to 255";
-  *colour = {value[0].get<uint8_t>(), value[1].get<uint8_t>(), value[2].get<uint8_t>()};
-  return std::string();
-}
-
-std::string ReadRotation(const nlohmann::json& step, Picture* picture) {
-  if (!step.contains("rotation")) return std::string();
-  const nlohmann::json& degrees = step["rotation"];
-  if (!degrees.is_number_integer() || degrees.get<int64_t>() < 0 ||
-      degrees.get<int64_t>() >= 4 * kDegreesPerQuarterTurn || degrees.get<int64_t>() % kDegreesPerQuarterTurn != 0) {
-    return "\"rotation\" is 0, 90, 180 or 270 degrees";
-  }
-  picture->rotation = degrees.get<int64_t>() / kDegreesPerQuarterTurn;
-  return std::string();
-}
-
-std::string ReadSize(const nlohmann::json& step, bool optional, Picture* picture) {
-  const bool has_width = step.contains("width");
-  const bool has_height = step.contains("height");
-  if (!has_width && !has_height && optional) return std::string();
-  if (has_width != has_height) return "\"width\" and \"height\" come together";
-  if (!has_width) {
+// The picture a step describes; without a size, a remote user's default
+// or, for the camera (`camera_default`), the chosen video profile's.
+std::string ReadPicture(const nlohmann::json& step, bool camera_default, Picture* picture) {
+  SimPicture read;
+  if (std::string error = SimPicture::Read(step, &read); !error.empty()) return error;
+  if (read.size) {
+    picture->width = read.size->width;
+    picture->height = read.size->height;
+  } else if (!camera_default) {
     picture->width = agora::control::kDefaultRemoteWidth;
     picture->height = agora::control::kDefaultRemoteHeight;
-    return std::string();
   }
-  const nlohmann::json& width = step["width"];
-  const nlohmann::json& height = step["height"];
-  auto side = [](const nlohmann::json& v) {
-    return v.is_number_integer() && v.get<int64_t>() >= 1 && v.get<int64_t>() <= agora::control::kMaxPictureSide;
-  };
-  if (!side(width) || !side(height)) {
-    return "\"width\" and \"height\" run from 1 to " + std::to_string(agora::control::kMaxPictureSide);
-  }
-  picture->width = width.get<int32_t>();
-  picture->height = height.get<int32_t>();
-  return std::string();
-}
-
-constexpr const char* kPatternError = "\"pattern\" is \"quadrants\" or \"solid\"";
-
-// The picture a step describes; `size_optional` lets the camera keep the
-// profile's size.
-std::string ReadPicture(const nlohmann::json& step, bool size_optional, Picture* picture) {
-  if (std::string error = ReadSize(step, size_optional, picture); !error.empty()) return error;
-  if (std::string error = ReadRotation(step, picture); !error.empty()) return error;
-  std::string pattern = "quadrants";
-  if (step.contains("pattern")) {
-    if (!step["pattern"].is_string()) return kPatternError;
-    pattern = step["pattern"].get<std::string>();
-  }
-  if (pattern == "quadrants") {
-    picture->pattern = agora::control::Pattern::kQuadrants;
-  } else if (pattern == "solid") {
-    picture->pattern = agora::control::Pattern::kSolid;
-    if (!step.contains("colour")) return "a solid picture needs a \"colour\"";
-    return ReadColour(step["colour"], &picture->colour);
-  } else {
-    return kPatternError;
-  }
+  picture->pattern = read.solid ? agora::control::Pattern::kSolid : agora::control::Pattern::kQuadrants;
+  picture->colour = read.colour;
+  picture->rotation = read.rotation / kDegreesPerQuarterTurn;
   return std::string();
 }
 
@@ -122,9 +64,25 @@ std::optional<int64_t> ReadCode(const nlohmann::json& step) {
 constexpr const char* kUidError = "\"uid\" is a user id from 1 to 4294967295";
 constexpr const char* kCodeError = "\"code\" is an integer";
 
+const std::map<std::string, agora::control::Call>& FailingCalls() {
+  static const std::map<std::string, agora::control::Call> calls = {
+      {"enableVideo", agora::control::Call::kEnableVideo},
+      {"enableAudioVolumeIndication", agora::control::Call::kEnableAudioVolumeIndication},
+      {"joinChannel", agora::control::Call::kJoinChannel},
+      {"startPreview", agora::control::Call::kStartPreview},
+      {"setDevice", agora::control::Call::kSetDevice},
+  };
+  return calls;
+}
+
 class AgoraSimEngine : public SimEngine {
  public:
+  const char* Name() const override { return "agora"; }
   bool Running() const override { return agora::control::EngineInUse(); }
+
+  std::string Fail(const std::string& call, int result) override {
+    return FailNamedCall(FailingCalls(), call, result, agora::control::FailCall);
+  }
 
   std::string Handle(const std::string& verb, const nlohmann::json& step) override {
     if (verb == "remote_join") return RemoteJoin(step);
@@ -133,6 +91,8 @@ class AgoraSimEngine : public SimEngine {
     if (verb == "engine_warning") return Report(step, agora::control::RaiseWarning);
     if (verb == "engine_error") return Report(step, agora::control::RaiseError);
     if (verb == "connection") return Connection(step);
+    if (verb == "speaking") return Speaking(step);
+    if (verb == "network_quality") return NetworkQuality(step);
     return "the Agora engine does not simulate \"" + verb + "\"";
   }
 
@@ -161,6 +121,27 @@ class AgoraSimEngine : public SimEngine {
     const std::optional<int64_t> code = ReadCode(step);
     if (!code) return kCodeError;
     return raise(*code);
+  }
+
+  static std::string Speaking(const nlohmann::json& step) {
+    std::string error;
+    const std::optional<uint32_t> uid = UidField(step, &error);
+    if (!uid) return error;
+    const std::optional<int64_t> volume = IntegerField(step, "volume", 0, kMaxSpeakingVolume, &error);
+    if (!volume) return error;
+    return agora::control::SetSpeakingVolume(*uid, static_cast<int>(*volume));
+  }
+
+  static std::string NetworkQuality(const nlohmann::json& step) {
+    std::string error;
+    const std::optional<uint32_t> uid = UidField(step, &error);
+    if (!uid) return error;
+    const std::optional<int64_t> tx = IntegerField(step, "tx", AgoraNetworkQualityUnknown, AgoraNetworkQualityDown, &error);
+    if (!tx) return error;
+    const std::optional<int64_t> rx = IntegerField(step, "rx", AgoraNetworkQualityUnknown, AgoraNetworkQualityDown, &error);
+    if (!rx) return error;
+    return agora::control::ReportNetworkQuality(*uid, static_cast<AgoraNetworkQuality>(*tx),
+                                                static_cast<AgoraNetworkQuality>(*rx));
   }
 
   static std::string Connection(const nlohmann::json& step) {

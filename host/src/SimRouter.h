@@ -31,6 +31,8 @@ class SimRouter {
 void RegisterSimVerbs(SimRouter& router);
 // device_plug, device_unplug, authorization.
 void RegisterMediaVerbs(SimRouter& router);
+// host_notification.
+void RegisterHostApplicationVerbs(SimRouter& router);
 
 }  // namespace host
 

@@ -7,6 +7,7 @@ namespace host {
 
 void RegisterSimVerbs(SimRouter& router) {
   RegisterMediaVerbs(router);
+  RegisterHostApplicationVerbs(router);
   // The simulated RTC engines, one per SDK stand-in.
   std::vector<std::shared_ptr<SimEngine>> engines;
   engines.push_back(MakeAgoraSimEngine());

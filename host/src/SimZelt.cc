@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
+#include <vector>
 
+#include "SimFields.h"
+#include "SimPicture.h"
 #include "zelt_control.h"
 
 namespace host {
@@ -11,25 +15,10 @@ namespace host {
 namespace {
 
 constexpr const char* kCameraMark = "Cam";
-constexpr int64_t kMaxPictureSide = 4096;
-
-// An integer under key within [low, high], else nullopt; *error says why.
-std::optional<int64_t> Integer(const nlohmann::json& step, const char* key, int64_t low, int64_t high,
-                               std::string* error) {
-  if (!step.contains(key) || !step[key].is_number_integer()) {
-    *error = std::string("\"") + key + "\" must be an integer";
-    return std::nullopt;
-  }
-  const int64_t value = step[key].get<int64_t>();
-  if (value < low || value > high) {
-    *error = std::string("\"") + key + "\" must be " + std::to_string(low) + " to " + std::to_string(high);
-    return std::nullopt;
-  }
-  return value;
-}
+constexpr int64_t kMaxAudioLevel = 255;
 
 std::optional<uint32_t> UserId(const nlohmann::json& step, std::string* error) {
-  const std::optional<int64_t> uid = Integer(step, "uid", 1, std::numeric_limits<uint32_t>::max(), error);
+  const std::optional<int64_t> uid = IntegerField(step, "uid", 1, std::numeric_limits<uint32_t>::max(), error);
   if (!uid) return std::nullopt;
   return static_cast<uint32_t>(*uid);
 }
@@ -37,46 +26,22 @@ std::optional<uint32_t> UserId(const nlohmann::json& step, std::string* error) {
 // The optional text under key; *error when present but not a text.
 std::optional<std::string> OptionalText(const nlohmann::json& step, const char* key, std::string* error) {
   if (!step.contains(key)) return std::nullopt;
-  if (!step[key].is_string() || step[key].get<std::string>().empty()) {
-    *error = std::string("\"") + key + "\" must be a non-empty text";
-    return std::nullopt;
-  }
-  return step[key].get<std::string>();
+  return TextField(step, key, error);
 }
 
-// "width", "height", "pattern", "rotation", each optional.
+// The picture a step describes; 640 x 480 unless it says otherwise.
 std::optional<zelt::control::Picture> PictureOf(const nlohmann::json& step, std::string* error) {
+  SimPicture read;
+  *error = SimPicture::Read(step, &read);
+  if (!error->empty()) return std::nullopt;
   zelt::control::Picture picture;
-  if (step.contains("width")) {
-    const std::optional<int64_t> width = Integer(step, "width", 2, kMaxPictureSide, error);
-    if (!width) return std::nullopt;
-    picture.width = static_cast<int32_t>(*width);
+  if (read.size) {
+    picture.width = read.size->width;
+    picture.height = read.size->height;
   }
-  if (step.contains("height")) {
-    const std::optional<int64_t> height = Integer(step, "height", 2, kMaxPictureSide, error);
-    if (!height) return std::nullopt;
-    picture.height = static_cast<int32_t>(*height);
-  }
-  if (step.contains("pattern")) {
-    const nlohmann::json& pattern = step["pattern"];
-    if (pattern == "quadrants") {
-      picture.pattern = zelt::control::Pattern::kQuadrants;
-    } else if (pattern == "solid") {
-      picture.pattern = zelt::control::Pattern::kSolid;
-    } else {
-      *error = "\"pattern\" must be \"quadrants\" or \"solid\"";
-      return std::nullopt;
-    }
-  }
-  if (step.contains("rotation")) {
-    const std::optional<int64_t> rotation = Integer(step, "rotation", 0, 270, error);
-    if (!rotation) return std::nullopt;
-    if (*rotation % 90 != 0) {
-      *error = "\"rotation\" must be 0, 90, 180 or 270";
-      return std::nullopt;
-    }
-    picture.rotation = static_cast<int32_t>(*rotation);
-  }
+  picture.pattern = read.solid ? zelt::control::Pattern::kSolid : zelt::control::Pattern::kQuadrants;
+  picture.colour = read.colour;
+  picture.rotation = read.rotation;
   return picture;
 }
 
@@ -120,7 +85,7 @@ std::string Camera(const nlohmann::json& step) {
 std::string Fault(const nlohmann::json& step, bool isError) {
   std::string error;
   const std::optional<int64_t> code =
-      Integer(step, "code", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &error);
+      IntegerField(step, "code", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), &error);
   if (!code) return error;
   return isError ? zelt::control::RaiseError(*code) : zelt::control::RaiseWarning(*code);
 }
@@ -131,7 +96,67 @@ std::string Connection(const nlohmann::json& step) {
   return "\"state\" must be \"lost\" or \"rejoin\"";
 }
 
+std::string Speaking(const nlohmann::json& step) {
+  std::string error;
+  const std::optional<uint32_t> uid = UidField(step, &error);
+  if (!uid) return error;
+  const std::optional<int64_t> volume = IntegerField(step, "volume", 0, kMaxAudioLevel, &error);
+  if (!volume) return error;
+  return zelt::control::SetAudioLevel(*uid, static_cast<uint32_t>(*volume));
+}
+
+// One node of a network_nodes step; its index is its position.
+std::optional<zelt::control::NetworkNode> NodeOf(const nlohmann::json& entry, uint32_t index, std::string* error) {
+  const std::string where = "network node " + std::to_string(index) + ": ";
+  if (!entry.is_object()) {
+    *error = where + "each node is an object";
+    return std::nullopt;
+  }
+  const std::optional<std::string> server = TextField(entry, "server", error);
+  if (!server) {
+    *error = where + *error;
+    return std::nullopt;
+  }
+  if (!entry.contains("rtt") || !entry["rtt"].is_number() || entry["rtt"].get<double>() < 0) {
+    *error = where + "\"rtt\" must be a number of milliseconds, 0 or more";
+    return std::nullopt;
+  }
+  if (!entry.contains("current") || !entry["current"].is_boolean()) {
+    *error = where + "\"current\" must be true or false";
+    return std::nullopt;
+  }
+  return zelt::control::NetworkNode{*server, index, entry["rtt"].get<float>(), entry["current"].get<bool>()};
+}
+
+std::string NetworkNodes(const nlohmann::json& step) {
+  if (!step.contains("nodes") || !step["nodes"].is_array()) return "\"nodes\" must be an array of nodes";
+  std::vector<zelt::control::NetworkNode> nodes;
+  std::string error;
+  for (const nlohmann::json& entry : step["nodes"]) {
+    const std::optional<zelt::control::NetworkNode> node = NodeOf(entry, static_cast<uint32_t>(nodes.size()), &error);
+    if (!node) return error;
+    nodes.push_back(*node);
+  }
+  return zelt::control::SetNetworkNodes(std::move(nodes));
+}
+
+const std::map<std::string, zelt::control::Call>& FailingCalls() {
+  static const std::map<std::string, zelt::control::Call> calls = {
+      {"createEngine", zelt::control::Call::kCreateEngine},
+      {"joinRoom", zelt::control::Call::kJoinRoom},
+      {"startPreview", zelt::control::Call::kStartPreview},
+      {"setDevice", zelt::control::Call::kSetDevice},
+  };
+  return calls;
+}
+
 }  // namespace
+
+const char* SimZelt::Name() const { return "zelt"; }
+
+std::string SimZelt::Fail(const std::string& call, int result) {
+  return FailNamedCall(FailingCalls(), call, result, zelt::control::FailCall);
+}
 
 bool SimZelt::Running() const { return zelt::control::EngineRunning(); }
 
@@ -143,6 +168,8 @@ std::string SimZelt::Handle(const std::string& verb, const nlohmann::json& step)
   if (verb == "engine_warning") return Fault(step, false);
   if (verb == "engine_error") return Fault(step, true);
   if (verb == "connection") return Connection(step);
+  if (verb == "speaking") return Speaking(step);
+  if (verb == "network_nodes") return NetworkNodes(step);
   return "the Zelt engine does not take \"" + verb + "\"";
 }
 

@@ -204,7 +204,6 @@ TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {
            Case{{{"sim", "remote_join"}}, "\"uid\""},
            Case{{{"sim", "remote_join"}, {"uid", 7}, {"rotation", 45}}, "\"rotation\""},
            Case{{{"sim", "remote_join"}, {"uid", 7}, {"width", 10}}, "come together"},
-           Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}}, "\"colour\""},
            Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", "mauve"}}, "\"colour\""},
            Case{{{"sim", "remote_join"}, {"uid", 7}, {"pattern", "stripes"}}, "\"pattern\""},
            Case{{{"sim", "remote_leave"}, {"uid", 8}}, "not in the channel"},
@@ -216,7 +215,9 @@ TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {
     EXPECT_NE(router_.Dispatch(c.step, host_).find(c.says), std::string::npos) << c.step.dump();
   }
   Sim({{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", {81, 90, 240}}});
-  EXPECT_EQ(agora::control::CurrentState().remoteUsers, std::vector<uint64_t>{7});
+  // Without a colour a solid picture is green, as on every engine.
+  Sim({{"sim", "remote_join"}, {"uid", 8}, {"pattern", "solid"}});
+  EXPECT_EQ(agora::control::CurrentState().remoteUsers, (std::vector<uint64_t>{7, 8}));
 }
 
 }  // namespace

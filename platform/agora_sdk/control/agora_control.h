@@ -27,7 +27,7 @@ struct Picture {
   int32_t width = 0;
   int32_t height = 0;
   Pattern pattern = Pattern::kQuadrants;
-  picture::YuvColour colour = picture::kWhite;  // of a solid picture
+  picture::YuvColour colour = picture::kGreen;  // of a solid picture
   int64_t rotation = 0;                         // quarter turns clockwise, 0 to 3
   bool operator==(const Picture&) const;
 };
@@ -42,7 +42,8 @@ bool EngineInUse();
 // The application id the engine was made with ("" before).
 std::string AppId();
 // Stops the engine (leaves, stops the preview, lets go of renderers) and
-// forgets it: the next sharedEngineWithAppId makes a fresh one.
+// forgets it: the next sharedEngineWithAppId makes a fresh one. Failing
+// calls succeed again.
 void Reset();
 
 // The kit calls made on the engine, in order, one line each, e.g.
@@ -52,7 +53,8 @@ std::vector<std::string> Calls();
 void ClearCalls();
 
 // The kit calls that can be made to fail: from now on the call changes
-// nothing and answers `result`; 0 lets it succeed again.
+// nothing and answers `result`; 0 lets it succeed again. Holds for the
+// process, so it may come before the engine is made.
 enum class Call { kEnableVideo, kEnableAudioVolumeIndication, kJoinChannel, kStartPreview, kSetDevice };
 void FailCall(Call call, int result);
 
@@ -63,8 +65,8 @@ std::string RemoteJoin(uint64_t uid, const Picture& picture);
 std::string RemoteLeave(uint64_t uid);
 // What the local camera delivers while previewing, on its capture thread.
 std::string SetCamera(const Picture& picture);
-// How loud a user speaks (uid 0 the local user), 0 to 255, as the volume
-// reports give it.
+// How loud a user speaks, 0 to 255, as the next volume reports give it;
+// uid 0, or the local user's own while in the channel, is the local user.
 std::string SetSpeakingVolume(uint64_t uid, int volume);
 
 // Delegate messages now (through the main queue), whatever the channel.

@@ -57,7 +57,10 @@ std::string AppId() {
   return engine ? engine->appId() : std::string();
 }
 
-void Reset() { agora_standin::SimulatedEngine::ForgetCurrent(); }
+void Reset() {
+  agora_standin::SimulatedEngine::ForgetCurrent();
+  agora_standin::SimulatedEngine::Faults().Clear();
+}
 
 std::vector<std::string> Calls() {
   std::shared_ptr<agora_standin::SimulatedEngine> engine = agora_standin::SimulatedEngine::Current();
@@ -68,9 +71,7 @@ void ClearCalls() {
   if (auto engine = agora_standin::SimulatedEngine::Current()) engine->ClearCalls();
 }
 
-void FailCall(Call call, int result) {
-  if (auto engine = agora_standin::SimulatedEngine::Current()) engine->FailCall(call, result);
-}
+void FailCall(Call call, int result) { agora_standin::SimulatedEngine::Faults().Set(call, result); }
 
 std::string RemoteJoin(uint64_t uid, const Picture& picture) {
   if (std::string error = CheckPicture(picture, false); !error.empty()) return error;

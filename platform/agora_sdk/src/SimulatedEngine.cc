@@ -166,10 +166,9 @@ void SimulatedEngine::Record(std::string line) {
   if (calls_.size() > kJournalLines) calls_.pop_front();
 }
 
-std::optional<int> SimulatedEngine::FaultLocked(Call call) const {
-  auto found = faults_.find(call);
-  if (found == faults_.end() || found->second == 0) return std::nullopt;
-  return found->second;
+standin::FaultTable<Call>& SimulatedEngine::Faults() {
+  static standin::FaultTable<Call>* faults = new standin::FaultTable<Call>();  // lives as long as the process
+  return *faults;
 }
 
 int SimulatedEngine::setChannelProfile(AgoraChannelProfile profile) {
@@ -209,7 +208,7 @@ int SimulatedEngine::setDeviceVolume(AgoraMediaDeviceType type, int volume) {
 int SimulatedEngine::enableAudioVolumeIndication(int64_t interval, int64_t smooth) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (std::optional<int> fault = FaultLocked(Call::kEnableAudioVolumeIndication)) return *fault;
+    if (std::optional<int> fault = Faults().Result(Call::kEnableAudioVolumeIndication)) return *fault;
     if (smooth < 0 || smooth > kMaxSmooth) return kInvalidArgument;
     volume_interval_ = interval > 0 ? std::max(interval, kMinVolumeIntervalMs) : 0;
   }
@@ -220,7 +219,7 @@ int SimulatedEngine::enableAudioVolumeIndication(int64_t interval, int64_t smoot
 int SimulatedEngine::enableVideo() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (std::optional<int> fault = FaultLocked(Call::kEnableVideo)) return *fault;
+    if (std::optional<int> fault = Faults().Result(Call::kEnableVideo)) return *fault;
     video_enabled_ = true;
   }
   UpdateActivity();
@@ -325,7 +324,7 @@ int SimulatedEngine::setRemoteVideoRenderer(Renderer renderer, uint64_t uid) {
 int SimulatedEngine::startPreview() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (std::optional<int> fault = FaultLocked(Call::kStartPreview)) return *fault;
+    if (std::optional<int> fault = Faults().Result(Call::kStartPreview)) return *fault;
     previewing_ = true;
   }
   UpdateActivity();
@@ -346,10 +345,10 @@ int SimulatedEngine::stopPreview() {
 
 int SimulatedEngine::joinChannel(const std::string& channelId, uint64_t uid,
                                  AgoraRtcEngineKit::JoinSuccessBlock block) {
+  if (std::optional<int> fault = Faults().Result(Call::kJoinChannel)) return *fault;
   if (!ValidChannelId(channelId) || uid > kMaxUid) return kInvalidArgument;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (std::optional<int> fault = FaultLocked(Call::kJoinChannel)) return *fault;
     if (joined_) return kJoinRejected;
     joined_ = true;
     channel_ = channelId;
@@ -407,10 +406,7 @@ std::vector<AgoraRtcDeviceInfo> SimulatedEngine::enumerateDevices(AgoraMediaDevi
 }
 
 int SimulatedEngine::setDevice(AgoraMediaDeviceType type, const std::string& deviceId) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (std::optional<int> fault = FaultLocked(Call::kSetDevice)) return *fault;
-  }
+  if (std::optional<int> fault = Faults().Result(Call::kSetDevice)) return *fault;
   const std::optional<media::control::DeviceKind> kind = KindOf(type);
   if (!kind) return kInvalidArgument;
   const std::vector<media::control::Device> present = media::control::Devices(*kind);
@@ -595,11 +591,6 @@ void SimulatedEngine::ClearCalls() {
   calls_.clear();
 }
 
-void SimulatedEngine::FailCall(Call call, int result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  faults_[call] = result;
-}
-
 std::string SimulatedEngine::RemoteJoin(uint64_t uid, const agora::control::Picture& picture) {
   if (uid == 0 || uid > kMaxUid) return "a remote user's uid runs from 1 to 4294967295";
   std::shared_ptr<const PackedFrame> frame = PackedFrame::Make(picture);
@@ -634,7 +625,7 @@ void SimulatedEngine::SetCamera(const agora::control::Picture& picture) {
 std::string SimulatedEngine::SetSpeakingVolume(uint64_t uid, int volume) {
   if (volume < 0 || volume > kMaxSpeakingVolume) return "a speaking volume runs from 0 to 255";
   std::lock_guard<std::mutex> lock(mutex_);
-  if (uid == 0) {
+  if (uid == 0 || (joined_ && uid == local_uid_)) {
     local_volume_ = volume;
     return std::string();
   }

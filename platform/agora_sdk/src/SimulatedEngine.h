@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "AgoraRtcKit/AgoraRtcEngineKit.h"
-#include "FrameThread.h"
 #include "PackedFrame.h"
+#include "StandIn/FaultTable.h"
+#include "StandIn/FrameThread.h"
 #include "agora_control.h"
 #include "dispatch/dispatch.h"
 
@@ -37,6 +38,8 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   static std::shared_ptr<SimulatedEngine> Current();
   // Stops the current engine and forgets its kit.
   static void ForgetCurrent();
+  // The calls made to fail, for every engine of the process.
+  static standin::FaultTable<agora::control::Call>& Faults();
 
   explicit SimulatedEngine(std::string appId);
   ~SimulatedEngine();
@@ -72,7 +75,6 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   bool HasDelegate() const;
   std::vector<std::string> Calls();
   void ClearCalls();
-  void FailCall(agora::control::Call call, int result);
   std::string RemoteJoin(uint64_t uid, const agora::control::Picture& picture);
   std::string RemoteLeave(uint64_t uid);
   void SetCamera(const agora::control::Picture& picture);
@@ -104,7 +106,6 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   void PostBlockLocked(std::function<void()> block, std::optional<uint64_t> session = std::nullopt);
   void Deliver(const Message& message, std::optional<uint64_t> session);
   bool SessionRunning(std::optional<uint64_t> session);
-  std::optional<int> FaultLocked(agora::control::Call call) const;
 
   // Whether the renderer takes raw I420 frames and agrees to start.
   static bool Accepts(const Renderer& renderer);
@@ -127,8 +128,8 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   std::weak_ptr<AgoraRtcEngineKit> kit_;
 
   std::mutex activity_mutex_;
-  FrameThread capture_thread_;
-  FrameThread render_thread_;
+  standin::FrameThread capture_thread_;
+  standin::FrameThread render_thread_;
   const std::shared_ptr<dispatch::Queue> report_queue_;
   std::shared_ptr<dispatch::TimerSource> volume_timer_;   // guarded by activity_mutex_
   int64_t volume_timer_interval_ = 0;                     // guarded by activity_mutex_
@@ -137,7 +138,6 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
 
   mutable std::mutex mutex_;
   std::deque<std::string> calls_;  // the latest kJournalLines
-  std::map<agora::control::Call, int> faults_;
   AgoraChannelProfile channel_profile_ = AgoraChannelProfileCommunication;
   bool dual_stream_ = false;
   std::string parameters_;

@@ -21,6 +21,11 @@ void SetMainScreen(std::optional<Screen> screen);
 // posted in this process (empty function: none).
 void SetDistributedNotificationTap(std::function<void(const Notification&)> tap);
 
+// Another application (the host application) posts a distributed
+// notification: this process's observers hear it as any other; the tap
+// does not, since it does not leave this process.
+void PostDistributedNotificationFromElsewhere(const std::string& name);
+
 // Called for every URL opened; its answer is openURL's. Without a tap every
 // well-formed URL counts as opened.
 void SetOpenURLTap(std::function<bool(const std::string&)> tap);

@@ -18,6 +18,9 @@ namespace {
 
 std::mutex g_tap_mutex;
 std::function<void(const Notification&)> g_distributed_tap;  // guarded by g_tap_mutex
+// Set while this thread posts for another application: the tap sees only
+// what leaves this process.
+thread_local bool t_posting_from_elsewhere = false;
 
 }  // namespace
 
@@ -25,6 +28,12 @@ namespace control {
 void SetDistributedNotificationTap(std::function<void(const Notification&)> tap) {
   std::lock_guard<std::mutex> lock(g_tap_mutex);
   g_distributed_tap = std::move(tap);
+}
+
+void PostDistributedNotificationFromElsewhere(const std::string& name) {
+  t_posting_from_elsewhere = true;
+  DistributedNotificationCenter::defaultCenter().postNotificationName(name);
+  t_posting_from_elsewhere = false;
 }
 }  // namespace control
 
@@ -70,7 +79,7 @@ DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter() {
 void DistributedNotificationCenter::postNotificationName(const std::string& name, const std::string& object,
                                                          const std::optional<Value>& userInfo, bool) {
   Notification notification{name, object, userInfo};
-  {
+  if (!t_posting_from_elsewhere) {
     std::lock_guard<std::mutex> lock(g_tap_mutex);
     if (g_distributed_tap) g_distributed_tap(notification);
   }

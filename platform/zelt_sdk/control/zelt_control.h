@@ -14,20 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "TestPicture/I420Picture.h"
 #include "ZeltMac/ZeltEngineKit.h"
 #include "ZeltMac/ZeltStreamConfig.h"
 
 namespace zelt::control {
 
 // What a simulated camera or remote stream shows: the four quadrants of the
-// test picture, or solid green; rotation in degrees (0, 90, 180, 270), as the
-// SDK hands it to renderers.
+// test picture, or one solid colour; rotation in degrees (0, 90, 180, 270),
+// as the SDK hands it to renderers.
 enum class Pattern { kQuadrants, kSolid };
 struct Picture {
   int32_t width = 640;
   int32_t height = 480;
   Pattern pattern = Pattern::kQuadrants;
   int32_t rotation = 0;
+  picture::YuvColour colour = picture::kGreen;  // of a solid picture
 };
 
 bool EngineRunning();
@@ -48,7 +50,8 @@ std::string RaiseError(int64_t code);
 // The joined room's connection drops; the SDK then rejoins.
 std::string LoseConnection();
 std::string Rejoin();
-// The level (0..255) a user's microphone measures, the local user's too.
+// The level (0..255) a user's microphone measures from the next volume
+// report on; uid 0, or the joined user's own, is the local user.
 std::string SetAudioLevel(uint32_t uid, uint32_t level);
 
 // The server nodes a network test reports, in order.
@@ -59,6 +62,18 @@ struct NetworkNode {
   bool current = false;
 };
 std::string SetNetworkNodes(std::vector<NetworkNode> nodes);
+
+// The SDK calls that can be made to fail: from now on the call answers
+// `result` and changes nothing; 0 lets it succeed again. A call that
+// answers an object answers none instead. Holds for the process, so it
+// may come before any engine exists.
+enum class Call {
+  kCreateEngine,  // the factory's sharedEngineWithAppId
+  kJoinRoom,
+  kStartPreview,  // the camera stream's
+  kSetDevice,     // any device choice
+};
+void FailCall(Call call, int result);
 
 // Waits until every callback queued so far, however delayed, has run
 // (periodic reports aside).

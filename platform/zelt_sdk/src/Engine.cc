@@ -54,6 +54,7 @@ Engine::Engine(std::string appId, ZeltDelegate* delegate)
   SdkLog::Shared().Write("engine created, app id %s", app_id_.c_str());
   Post(std::chrono::milliseconds(0), [this](ZeltDelegate& d) { d.rtcEngineOnMediaEngineLoadSuccess(this); });
   StatsTick();
+  frames_.SetRunning(true);
 }
 
 Engine::~Engine() { End(); }
@@ -72,7 +73,7 @@ void Engine::End() {
     ++room_generation_;
   }
   callbacks_.Stop();
-  frames_.Stop();
+  frames_.SetRunning(false);
   std::vector<std::shared_ptr<ZeltVideoSinkProtocol>> renderers;
   {
     std::lock_guard<std::mutex> lock(Mutex());

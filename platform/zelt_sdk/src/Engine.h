@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "CallbackQueue.h"
-#include "FramePump.h"
 #include "PictureBuffer.h"
+#include "StandIn/FrameThread.h"
 #include "ZeltMac/ZeltDelegate.h"
 #include "ZeltMac/ZeltEngineKit.h"
 #include "zelt_control.h"
@@ -26,7 +26,7 @@ class SendStream;
 // The simulated engine. Its room holds the other users' streams (steered
 // through the control surface) and, once published and connected, this
 // engine's own. Callbacks run on the callback queue's thread and frames on
-// the frame pump's; neither runs under the lock.
+// its frame thread; neither runs under the lock.
 //
 // Any thread. One process-wide lock (Mutex()) guards the state of the
 // engine and of its streams; it is never held while a delegate or a
@@ -167,7 +167,7 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
 
   // Last: they stop before the state they use goes.
   CallbackQueue callbacks_;
-  FramePump frames_;
+  standin::FrameThread frames_;
 };
 
 }  // namespace zelt

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "StandIn/FaultTable.h"
 #include "ZeltMac/ZeltDelegate.h"
+#include "zelt_control.h"
 
 namespace zelt {
 
@@ -22,12 +24,15 @@ class EngineRegistry {
   std::shared_ptr<Engine> Current();
   // Ends the running engine, if any.
   void End();
+  // The calls made to fail, whichever engine runs.
+  standin::FaultTable<control::Call>& Faults() { return faults_; }
 
  private:
   EngineRegistry() = default;
 
   std::mutex mutex_;
   std::shared_ptr<Engine> engine_;  // guarded by mutex_
+  standin::FaultTable<control::Call> faults_;
 };
 
 }  // namespace zelt

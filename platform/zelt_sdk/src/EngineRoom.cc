@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "Engine.h"
+#include "EngineRegistry.h"
 #include "RecvStream.h"
 #include "RoomStream.h"
 #include "SdkLog.h"
@@ -22,6 +23,8 @@ constexpr std::chrono::milliseconds kStatsPeriod(2000);
 constexpr size_t kCertificateLength = 32;
 constexpr uint32_t kDefaultAudioLevel = 20;
 constexpr uint32_t kMaxAudioLevel = 255;
+// The local user's audio level is kept under this uid, whatever its own.
+constexpr uint64_t kLocalUser = 0;
 constexpr double kAppCpuUsage = 3.5;
 constexpr double kTotalCpuUsage = 21.0;
 constexpr uint64_t kSentFrameRate = 15;
@@ -63,6 +66,7 @@ Engine::RemoteStream* Engine::FindRemoteLocked(uint64_t uid, const std::string& 
 
 int Engine::joinRoomWithCertificate(const std::string& certificate, const std::string& roomId, const std::string&,
                                     uint32_t uid) {
+  if (std::optional<int> fault = EngineRegistry::Shared().Faults().Result(control::Call::kJoinRoom)) return *fault;
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kZeltErrorNotInitialized;
   if (roomId.empty() || uid == 0) return kZeltErrorInvalidArgument;
@@ -257,7 +261,7 @@ std::string Engine::SetAudioLevel(uint32_t uid, uint32_t level) {
   if (level > kMaxAudioLevel) return "the level must be 0 to 255";
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;
-  audio_levels_[uid] = level;
+  audio_levels_[uid != 0 && uid == uid_ ? kLocalUser : uid] = level;
   return std::string();
 }
 
@@ -332,8 +336,9 @@ void Engine::VolumeTick(uint64_t generation) {
       auto found = audio_levels_.find(uid);
       return found == audio_levels_.end() ? kDefaultAudioLevel : found->second;
     };
+    const uint64_t me = audio_levels_.count(kLocalUser) ? kLocalUser : uid_;
     for (const auto& stream : send_streams_) {
-      if (stream->listed && !stream->state.desktop) local.emplace_back(stream, level(uid_, stream->state.audioMute));
+      if (stream->listed && !stream->state.desktop) local.emplace_back(stream, level(me, stream->state.audioMute));
     }
     for (const Publisher& publisher : remote_) {
       for (const RemoteStream& stream : publisher.streams) {

@@ -1,10 +1,17 @@
 #include "SendStream.h"
 
 #include "Engine.h"
+#include "EngineRegistry.h"
 #include "SdkLog.h"
 #include "ZeltMac/ZeltTypes.h"
 
 namespace zelt {
+
+namespace {
+
+std::optional<int> Failing(control::Call call) { return EngineRegistry::Shared().Faults().Result(call); }
+
+}  // namespace
 
 SendStream::SendStream(std::weak_ptr<Engine> engine, bool desktop, int captureType, const ZeltStreamConfig& config)
     : engine_(std::move(engine)) {
@@ -73,6 +80,8 @@ void SendStream::setVideoRenderer(std::shared_ptr<ZeltVideoSinkProtocol> next) {
 
 int SendStream::startPreview() {
   return Locked([&](Engine& engine) {
+    const std::optional<int> fault = Failing(control::Call::kStartPreview);
+    if (fault && !state.desktop) return *fault;
     state.previewing = true;
     state.capturing = true;
     engine.PreviewChangedLocked(true);
@@ -153,7 +162,10 @@ std::shared_ptr<ZeltDeviceInfo> SendStream::getSystemDefaultDeviceInfo(int kind)
 }
 
 int SendStream::setDevice(int kind, const std::string& deviceId) {
-  return Locked([&](Engine& engine) { return engine.SetDeviceLocked(kind, deviceId); });
+  return Locked([&](Engine& engine) {
+    if (std::optional<int> fault = Failing(control::Call::kSetDevice)) return *fault;
+    return engine.SetDeviceLocked(kind, deviceId);
+  });
 }
 
 int SendStream::setDeviceVolume(int kind, int volume) {

@@ -62,6 +62,8 @@ std::string SetNetworkNodes(std::vector<NetworkNode> nodes) {
   return WithEngine([&](zelt::Engine& engine) { return engine.SetNetworkNodes(std::move(nodes)); });
 }
 
+void FailCall(Call call, int result) { EngineRegistry::Shared().Faults().Set(call, result); }
+
 void Flush() {
   if (std::shared_ptr<zelt::Engine> engine = EngineRegistry::Shared().Current()) engine->Flush();
 }

@@ -5,6 +5,7 @@
 
 std::shared_ptr<ZeltEngineKit> ZeltEngineKitFactory::sharedEngineWithAppId(const std::string& appId,
                                                                            ZeltDelegate* delegate) {
+  if (zelt::EngineRegistry::Shared().Faults().Result(zelt::control::Call::kCreateEngine)) return nullptr;
   return zelt::EngineRegistry::Shared().Obtain(appId, delegate);
 }
 

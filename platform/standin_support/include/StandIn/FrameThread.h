@@ -1,5 +1,5 @@
-#ifndef AGORA_STANDIN_FRAME_THREAD_H_
-#define AGORA_STANDIN_FRAME_THREAD_H_
+#ifndef STAND_IN_FRAME_THREAD_H_
+#define STAND_IN_FRAME_THREAD_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -7,10 +7,11 @@
 #include <mutex>
 #include <thread>
 
-namespace agora_standin {
+namespace standin {
 
-// A thread of the engine's own that runs a tick at a steady period while
-// it is switched on: the camera's capture thread, the render thread.
+// A thread of a simulated engine's own that runs a tick at a steady period
+// while it is switched on: a camera's capture thread, a render thread. The
+// first tick comes at once; a tick that runs long is not made up for.
 // SetRunning is called by one thread at a time (the engine serialises it),
 // never from the tick.
 class FrameThread {
@@ -34,6 +35,6 @@ class FrameThread {
   std::thread thread_;     // touched only by SetRunning's caller
 };
 
-}  // namespace agora_standin
+}  // namespace standin
 
 #endif

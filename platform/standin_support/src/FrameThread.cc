@@ -1,8 +1,9 @@
-#include "FrameThread.h"
+#include "StandIn/FrameThread.h"
 
 #include <algorithm>
+#include <utility>
 
-namespace agora_standin {
+namespace standin {
 
 FrameThread::FrameThread(std::chrono::milliseconds period, std::function<void()> tick)
     : period_(period), tick_(std::move(tick)) {}
@@ -35,9 +36,8 @@ void FrameThread::Loop() {
       if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
     }
     tick_();
-    // A slow tick does not pile up frames: the next comes a period later.
     next = std::max(next + period_, std::chrono::steady_clock::now());
   }
 }
 
-}  // namespace agora_standin
+}  // namespace standin
