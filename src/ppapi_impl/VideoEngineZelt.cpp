@@ -172,7 +172,6 @@ void VideoEngineZelt::onDestroy() {
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::StopOwnStreamsLocked() {
   stopPushVideoTimer();
-  _videoFrame.reset();
   if (_screenPublisher) {
     UnpublishScreenStreamLocked();
     // The host application would otherwise show a share that has ended.
@@ -287,15 +286,16 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
   return kPPApiRTCOk;
 }
 
-void VideoEngineZelt::PostCameraNotAvailable() {
-  pp::AutoLock lock(_lock);
-  PostCameraNotAvailableLocked();
-}
-
-void VideoEngineZelt::PostCameraNotAvailableLocked() {
+std::string VideoEngineZelt::CameraNotAvailableEvent() {
   ns::Value event = NotifyEvent("cameraNotAvailable");
   event.set("type", ns::Value::Number(PPApiRTCDeviceManager::isCameraDenied() ? 1 : 2));
-  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
+  return event.JSONString();
+}
+
+void VideoEngineZelt::PostCameraNotAvailable() {
+  const std::string text = CameraNotAvailableEvent();
+  pp::AutoLock lock(_lock);
+  NotifyVolumesChangedLocked(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -164,4 +164,20 @@ TEST_F(ZeltPlaceholderTest, AMissingPictureIsPushedAsAnEmptyFrame) {
             lines.end());
 }
 
+TEST_F(ZeltPlaceholderTest, ThePictureIsReadOnceForTheAdaptersLife) {
+  bundle_path_ = std::string(std::getenv("HOME")) + "/no-bundle";
+  Restart();
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  for (const bool enable : {false, true, false}) {
+    Post(engine_id_, CameraEnable(enable));
+    if (!enable) {
+      const uint64_t pushed = Camera().pushedFrames;
+      RunUntil([&] { return Camera().pushedFrames > pushed; });
+    }
+  }
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "The placeholder picture image_yinpin.tiff cannot be read"), 1);
+}
+
 }  // namespace
