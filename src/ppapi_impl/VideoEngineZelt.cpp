@@ -358,6 +358,11 @@ void VideoEngineZelt::leaveChannel() {
   // The SDK ends the receive streams with the room.
   _unionRTCKit->leaveRoom();
   _subscribers.clear();
+  pp::AutoLock lock(_lock);
+  // Nothing of this room carries over: until the next join nothing is
+  // shared, and that join announces every stream already in its room.
+  _connectionStatus = kStatusNotJoined;
+  _currentRemotePublishers = ns::Value();
 }
 
 void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {

@@ -97,7 +97,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   uint32_t videoSinkerGetUId(PPApiRTCVideoSinker* sinker) override;
   const char* videoSinkerGetStreamMark(PPApiRTCVideoSinker* sinker) override;
   void writeLog(const std::optional<std::string>& text) override;
-  // Only while joined or rejoined: before the join nothing can be shared.
+  // Only while joined or rejoined: before the join and after a leave
+  // nothing can be shared.
   uint8_t isNetworkAvailable() override QX_EXCLUDES(_lock);
 
   // Whether the host application's "ConstConfig" asks for the SDK's test
@@ -166,6 +167,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   static constexpr int64_t kRoleBroadcaster = 1;
   static constexpr int64_t kRoleAudience = 2;
   // Connection statuses.
+  static constexpr int64_t kStatusNotJoined = 0;
   static constexpr int64_t kStatusJoined = 2;
   static constexpr int64_t kStatusRejoined = 3;
   static constexpr int64_t kStatusLost = 4;

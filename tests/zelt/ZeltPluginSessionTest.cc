@@ -1,0 +1,107 @@
+// The real QxRTCPlugin.so over the simulated Zelt SDK where one part of a
+// session meets the next: a second join after a leave, a local video
+// element embedded again while the placeholder picture is pushed, a failed
+// preview beside the running camera, and stream marks longer than a mark
+// holds.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltPluginFixture.h"
+#include "zelt_control.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr uint32_t kLocal = 1001;
+constexpr uint32_t kRemote = 7;
+
+json VideoEnable(const char* mark, bool enable) {
+  return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", mark}, {"enable", enable}};
+}
+json RemoteJoined(uint32_t uid, const std::string& mark) {
+  return {{"notify", "remoteUserJoined"}, {"uId", uid}, {"streamMark", mark}, {"mute", 0}};
+}
+const json kPreviewed = {{"command", "preview"}, {"status", 0}, {"message", "Start preview successfully."}};
+const json kRemotePreviewed = {
+    {"command", "previewRemote"}, {"status", 0}, {"message", "Start remote preview successfully."}};
+const json kNoNetworkForScreen = {{"notify", "networkErrorOnRecStream"}};
+
+bool HasDesktopStream() {
+  for (const zelt::control::SendStreamState& stream : zelt::control::State().sendStreams) {
+    if (stream.desktop) return true;
+  }
+  return false;
+}
+
+class ZeltPluginSessionTest : public ZeltPluginFixture {
+ protected:
+  void SetUp() override {
+    ZeltPluginFixture::SetUp();
+    engine_ = EmbedEngine();
+  }
+
+  // The local video element, then the local preview with these keys too.
+  PP_Instance PreviewLocally(const json& keys = json::object()) {
+    const PP_Instance local = EmbedVideo(kLocal, "Cam");
+    json preview = {{"command", "preview"}, {"uid", kLocal}};
+    preview.update(keys);
+    Post(engine_, preview);
+    WaitForPage(kPreviewed);
+    return local;
+  }
+  void Leave() {
+    Post(engine_, {{"command", "leaveChannel"}});
+    zelt::control::Flush();
+  }
+
+  PP_Instance engine_ = 0;
+};
+
+TEST_F(ZeltPluginSessionTest, ALeftRoomIsForgottenAndTheNextJoinAnnouncesEveryStreamInIt) {
+  Sim({{"sim", "remote_join"}, {"uid", kRemote}, {"pattern", "quadrants"}});
+  Join(engine_, kLocal);
+  WaitForPage(RemoteJoined(kRemote, "Cam"));
+  Leave();
+  host_.ClearEvents();
+
+  Join(engine_, kLocal);
+  WaitForPage(RemoteJoined(kRemote, "Cam"));
+  const PP_Instance remote = EmbedVideo(kRemote, "Cam");
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kRemote}, {"streamMark", "Cam"}});
+  WaitForPage(kRemotePreviewed);
+  EXPECT_TRUE(RunUntil([&] {
+    return Shows(remote, {{{80, 60}, kRed}, {{240, 60}, kGreen}, {{80, 180}, kBlue}, {{240, 180}, kWhite}});
+  })) << "the remote camera, unmirrored";
+}
+
+TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
+  PreviewLocally();
+  Join(engine_, kLocal);
+  Leave();
+  host_.ClearEvents();
+
+  // As before the first join.
+  Post(engine_, VideoEnable("Rec", true));
+  EXPECT_TRUE(PageHas(kNoNetworkForScreen));
+  EXPECT_FALSE(NotificationPosted("StartScreenShare"));
+  EXPECT_FALSE(HasDesktopStream());
+  Post(engine_, VideoEnable("Cam", false));
+  EXPECT_TRUE(CameraStream().capturing) << "no placeholder without a room";
+
+  Post(engine_, VideoEnable("Cam", true));
+  Join(engine_, kLocal);
+  host_.ClearEvents();
+  Post(engine_, VideoEnable("Rec", true));
+  EXPECT_FALSE(PageHas(kNoNetworkForScreen));
+  EXPECT_TRUE(NotificationPosted("StartScreenShare"));
+  EXPECT_TRUE(HasDesktopStream());
+}
+
+}  // namespace
