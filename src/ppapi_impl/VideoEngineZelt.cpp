@@ -4,6 +4,7 @@
 #include "VideoEngineZelt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 
 #include "AppKit/Screen.h"
@@ -448,7 +449,11 @@ void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t u
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(nullptr);
-  if (zeltSinker->getSinkerUID() == uIdLocal) {
+  // Only the local user's camera sinker takes the camera preview with it;
+  // a failed preview of the user's own screen stream leaves it running.
+  const bool isLocalCamera = zeltSinker->getSinkerUID() == uIdLocal &&
+                             std::strcmp(zeltSinker->getSinkerStreamMark(), kQxCameraStreamMark) == 0;
+  if (isLocalCamera) {
     _publisher->stopPreview();
     _publisher->setVideoRenderer(nullptr);
   } else {

@@ -104,4 +104,21 @@ TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
   EXPECT_TRUE(HasDesktopStream());
 }
 
+TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnScreenLeavesTheCameraRunning) {
+  const PP_Instance local = PreviewLocally();
+  Join(engine_, kLocal);
+  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+
+  // No screen stream of this user is listed yet.
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", "Rec"}});
+  EXPECT_TRUE(PageHas({{"notify", "error"},
+                       {"condition", "previewRemote"},
+                       {"errCode", -20000},
+                       {"errDesc", "start previewRemote failed."}}));
+  EXPECT_TRUE(CameraStream().previewing);
+  EXPECT_TRUE(CameraStream().hasRenderer);
+  Sim({{"sim", "camera"}, {"pattern", "solid"}});
+  EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+}
+
 }  // namespace
