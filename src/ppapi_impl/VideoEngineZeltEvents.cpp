@@ -100,7 +100,8 @@ ns::Value VideoEngineZelt::NotifyEvent(const char* notify) {
 ns::Value VideoEngineZelt::StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
   ns::Value event = NotifyEvent(notify);
   event.set("uId", ns::Value::Number(uid));
-  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
+  // The page knows a stream by its cut mark only.
+  if (!mark.empty()) event.set("streamMark", ns::Value::String(std::string(QxCutStreamMark(mark))));
   return event;
 }
 
@@ -110,10 +111,12 @@ bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
 }
 
 std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
+  // The page was told the cut mark of a longer one: both name the stream.
+  const std::string_view mark = QxCutStreamMark(streamMark);
   pp::AutoLock lock(_lock);
   for (const StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
     // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
-    if (static_cast<uint32_t>(stream.userId) == uid && stream.entry.stringForKey("streamSrc") == streamMark) {
+    if (static_cast<uint32_t>(stream.userId) == uid && QxCutStreamMark(TextOf(stream.entry, "streamSrc")) == mark) {
       return stream.name;
     }
   }
@@ -268,14 +271,16 @@ void VideoEngineZelt::onRemoteStreamPublished(int64_t uid, const std::string& st
   if (IsLocalUserLocked(uid)) return;
   ns::Log("Info: (Remote) user %" PRIu64 " joined channel, streamSrc:%s", static_cast<uint64_t>(uid),
           streamSrc.c_str());
-  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserJoined(static_cast<uint32_t>(uid), streamSrc, mute);
+  if (_pRTCInstance) {
+    _pRTCInstance->NotifyRemoteUserJoined(static_cast<uint32_t>(uid), QxCutStreamMark(streamSrc), mute);
+  }
 }
 
 void VideoEngineZelt::onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) {
   if (IsLocalUserLocked(uid)) return;
   ns::Log("Info: (Remote) user %" PRIu64 " leaved channel, streamSrc:%s", static_cast<uint64_t>(uid),
           streamSrc.c_str());
-  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(static_cast<uint32_t>(uid), streamSrc);
+  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(static_cast<uint32_t>(uid), QxCutStreamMark(streamSrc));
 }
 
 void VideoEngineZelt::onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& remotePublishers) {

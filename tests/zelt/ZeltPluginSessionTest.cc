@@ -121,4 +121,28 @@ TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnScreenLeavesTheCameraRu
   EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
 }
 
+TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
+  // The cut falls inside the two bytes of the "é".
+  const std::string engineMark = std::string(30, 's') + "\xC3\xA9-and-more";
+  const std::string pageMark(30, 's');
+  Join(engine_, kLocal);
+  Sim({{"sim", "remote_join"}, {"uid", kRemote}, {"stream", engineMark}, {"pattern", "solid"}});
+  WaitForPage(RemoteJoined(kRemote, pageMark));
+
+  const PP_Instance remote = EmbedVideo(kRemote, engineMark);
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kRemote}, {"streamMark", pageMark}});
+  WaitForPage(kRemotePreviewed);
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kRemote}, {"streamMark", pageMark}});
+  EXPECT_TRUE(RunUntil([&] { return Shows(remote, {{{10, 10}, kGreen}, {{310, 230}, kGreen}}); }));
+
+  Sim({{"sim", "remote_leave"}, {"uid", kRemote}, {"stream", engineMark}});
+  WaitForPage({{"notify", "remoteUserLeaved"}, {"uId", kRemote}, {"streamMark", pageMark}});
+  for (const std::string& text : host_.PageTexts()) {
+    const json event = json::parse(text, nullptr, false);
+    if (event.contains("streamMark")) {
+      EXPECT_EQ(event["streamMark"], pageMark) << text;
+    }
+  }
+}
+
 }  // namespace
