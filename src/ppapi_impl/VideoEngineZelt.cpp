@@ -231,7 +231,9 @@ int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& s
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
   _publisher->setVideoRenderer(sinker);
-  return _publisher->startPreview();
+  const int result = _publisher->startPreview();
+  KeepPlaceholderInPlace();
+  return result;
 }
 
 int VideoEngineZelt::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
@@ -469,9 +471,12 @@ void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoI
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(videoInstance);
   pp::AutoLock lock(_lock);
-  if (zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) && _isPushImage) {
+  // Every element that shows the local view while the placeholder is pushed
+  // shows it unmirrored, however often the page embeds it again.
+  if (videoInstance && zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) &&
+      IsPushingImageLocked()) {
     zeltSinker->setIsMirror(false);
-    _isPushImage = false;
+    _isPushImage = true;
   }
 }
 

@@ -202,6 +202,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   bool IsPushingImageLocked() const QX_REQUIRES(_lock);
   void UnmirrorLocalViewLocked() QX_REQUIRES(_lock);
   void UnmirrorLocalViewIfPushing() QX_EXCLUDES(_lock);
+  // The camera's preview has (re)started capture: stopped again while the
+  // placeholder is pushed.
+  void KeepPlaceholderInPlace() QX_EXCLUDES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
   void startPushVideoTimer() QX_REQUIRES(_lock);
   void stopPushVideoTimer() QX_REQUIRES(_lock);

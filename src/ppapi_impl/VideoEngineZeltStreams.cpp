@@ -156,6 +156,11 @@ void VideoEngineZelt::PublishImageStreamLocked() {
 
 bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
 
+void VideoEngineZelt::KeepPlaceholderInPlace() {
+  pp::AutoLock lock(_lock);
+  if (IsPushingImageLocked()) _publisher->stopCapture();
+}
+
 void VideoEngineZelt::UnmirrorLocalViewLocked() {
   ZeltVideoSinker* sinker = LocalCameraSinkerLocked();
   if (!sinker) return;
@@ -218,10 +223,9 @@ void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
   pp::AutoLock lock(_lock);
   // The frame stays for the next start: the picture is drawn only once.
   stopPushVideoTimer();
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
-    sinker->setIsMirror(true);
-    _isPushImage = false;
-  }
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) sinker->setIsMirror(true);
+  // Nothing holds the camera back any more, whatever element shows it.
+  _isPushImage = false;
   if (restartCapture) _publisher->startCapture();
 }
 

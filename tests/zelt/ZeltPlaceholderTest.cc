@@ -115,6 +115,32 @@ TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUn
   RunUntil([&] { return ShowsMirroredCamera(); });
 }
 
+TEST_F(ZeltPlaceholderTest, ALocalElementEmbeddedAgainShowsThePlaceholderUnmirroredWhileTheCameraStaysOff) {
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  RunUntil([&] { return ShowsMirroredCamera(); });
+  Post(engine_id_, CameraEnable(false));
+  RunUntil([&] { return ShowsPlaceholder(); });
+
+  // Removal unbinds and destroys the element's sinker; each new element
+  // is previewed anew.
+  for (int embedded = 1; embedded <= 2; ++embedded) {
+    SCOPED_TRACE(embedded);
+    host_->Remove(local_);
+    PreviewLocally();
+    EXPECT_FALSE(LocalVideo()->IsMirror());
+    EXPECT_FALSE(Camera().capturing);
+  }
+  Post(engine_id_, {{"command", "deviceChanged"}, {"currentCameraDeviceId", media::control::kDefaultCameraId}});
+  EXPECT_FALSE(Camera().capturing) << "choosing the camera does not bring it back";
+  RunUntil([&] { return ShowsPlaceholder(); });
+
+  Post(engine_id_, CameraEnable(true));
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+  RunUntil([&] { return ShowsMirroredCamera(); });
+}
+
 TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothing) {
   PreviewLocally();
   RunUntil([&] { return ShowsMirroredCamera(); });

@@ -145,4 +145,70 @@ TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreview
   }
 }
 
+// While the placeholder picture is pushed, a local preview started again
+// (the page embedded its local element anew) or a role change that starts
+// the camera's preview leaves capture off, and the local view shows the
+// placeholder.
+class ZeltPluginLocalViewTest;
+struct LocalViewCase {
+  const char* name;
+  // Answers the local video element once the steps are done.
+  std::function<PP_Instance(ZeltPluginLocalViewTest&)> steps;
+};
+void PrintTo(const LocalViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginLocalViewTest : public ZeltPluginSessionTest,
+                                public ::testing::WithParamInterface<LocalViewCase> {
+ public:
+  // Removal destroys the element's sinker; the page previews again for the
+  // new element.
+  PP_Instance EmbedAgainAndPreview(PP_Instance local) {
+    host_.Remove(local);
+    host_.ClearEvents();
+    return PreviewLocally();
+  }
+  PP_Instance CameraOffThenEmbedAgain() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+    Post(engine_, VideoEnable("Cam", false));
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    return EmbedAgainAndPreview(local);
+  }
+  PP_Instance CameraDeniedThenEmbedAgain() {
+    Sim({{"sim", "authorization"}, {"media", "video"}, {"status", 2}});
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    return EmbedAgainAndPreview(local);
+  }
+  PP_Instance TeacherWithTheCameraMask() {
+    const PP_Instance local = PreviewLocally({{"isGuest", 1}});
+    Join(engine_, kLocal);
+    Post(engine_, {{"command", "changeRole"},
+                   {"uid", kLocal},
+                   {"roleType", 1},
+                   {"enableVideo", 1},
+                   {"enableCameraMask", true}});
+    return local;
+  }
+};
+
+TEST_P(ZeltPluginLocalViewTest, ThePlaceholderStaysInTheCamerasPlace) {
+  const PP_Instance local = GetParam().steps(*this);
+  EXPECT_FALSE(CameraStream().capturing);
+  EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+  const uint64_t pushed = CameraStream().pushedFrames;
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().pushedFrames > pushed; })) << "still pushed";
+  EXPECT_FALSE(CameraStream().capturing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginLocalViewTest,
+    ::testing::Values(LocalViewCase{"CameraOffThenEmbedAgain", &ZeltPluginLocalViewTest::CameraOffThenEmbedAgain},
+                      LocalViewCase{"CameraDeniedThenEmbedAgain",
+                                    &ZeltPluginLocalViewTest::CameraDeniedThenEmbedAgain},
+                      LocalViewCase{"TeacherWithTheCameraMask", &ZeltPluginLocalViewTest::TeacherWithTheCameraMask}),
+    [](const ::testing::TestParamInfo<LocalViewCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
