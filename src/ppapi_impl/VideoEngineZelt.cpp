@@ -4,6 +4,7 @@
 #include "VideoEngineZelt.h"
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 
 #include "AppKit/Screen.h"
@@ -165,7 +166,6 @@ void VideoEngineZelt::onDestroy() {
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::StopOwnStreamsLocked() {
   stopPushVideoTimer();
-  _videoFrame.reset();
   if (_screenPublisher) {
     UnpublishScreenStreamLocked();
     // The host application would otherwise show a share that has ended.
@@ -224,7 +224,9 @@ int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& s
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
   _publisher->setVideoRenderer(sinker);
-  return _publisher->startPreview();
+  const int result = _publisher->startPreview();
+  KeepPlaceholderInPlace();
+  return result;
 }
 
 int VideoEngineZelt::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
@@ -280,15 +282,16 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
   return kPPApiRTCOk;
 }
 
-void VideoEngineZelt::PostCameraNotAvailable() {
-  pp::AutoLock lock(_lock);
-  PostCameraNotAvailableLocked();
-}
-
-void VideoEngineZelt::PostCameraNotAvailableLocked() {
+std::string VideoEngineZelt::CameraNotAvailableEvent() {
   ns::Value event = NotifyEvent("cameraNotAvailable");
   event.set("type", ns::Value::Number(PPApiRTCDeviceManager::isCameraDenied() ? 1 : 2));
-  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
+  return event.JSONString();
+}
+
+void VideoEngineZelt::PostCameraNotAvailable() {
+  const std::string text = CameraNotAvailableEvent();
+  pp::AutoLock lock(_lock);
+  NotifyVolumesChangedLocked(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,6 +354,11 @@ void VideoEngineZelt::leaveChannel() {
   // The SDK ends the receive streams with the room.
   _unionRTCKit->leaveRoom();
   _subscribers.clear();
+  pp::AutoLock lock(_lock);
+  // Nothing of this room carries over: until the next join nothing is
+  // shared, and that join announces every stream already in its room.
+  _connectionStatus = kStatusNotJoined;
+  _currentRemotePublishers = ns::Value();
 }
 
 void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {
@@ -436,7 +444,11 @@ void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t u
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(nullptr);
-  if (zeltSinker->getSinkerUID() == uIdLocal) {
+  // Only the local user's camera sinker takes the camera preview with it;
+  // a failed preview of the user's own screen stream leaves it running.
+  const bool isLocalCamera = zeltSinker->getSinkerUID() == uIdLocal &&
+                             std::strcmp(zeltSinker->getSinkerStreamMark(), kQxCameraStreamMark) == 0;
+  if (isLocalCamera) {
     _publisher->stopPreview();
     _publisher->setVideoRenderer(nullptr);
   } else {
@@ -452,9 +464,12 @@ void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoI
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(videoInstance);
   pp::AutoLock lock(_lock);
-  if (zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) && _isPushImage) {
+  // Every element that shows the local view while the placeholder is pushed
+  // shows it unmirrored, however often the page embeds it again.
+  if (videoInstance && zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) &&
+      IsPushingImageLocked()) {
     zeltSinker->setIsMirror(false);
-    _isPushImage = false;
+    _isPushImage = true;
   }
 }
 

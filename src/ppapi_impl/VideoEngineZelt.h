@@ -36,17 +36,20 @@ class Timer;
 // Threads: the engine interface runs on the Pepper main thread; the SDK
 // calls the ZeltDelegate methods on its callback thread. Every field that
 // a callback reads or writes is guarded by _lock. A callback holds _lock
-// for its state change and for posting its events, and onDestroy clears
-// the event interface under it: once onDestroy returns, no callback
-// reaches the engine element. Work that runs elsewhere (timers, queues)
-// takes _lock the same way.
+// for its state change and for handing its events to the engine element,
+// and onDestroy clears the event interface under it: once onDestroy
+// returns, no callback reaches the engine element. Events are built and
+// written out before _lock is taken wherever they need none of its state.
+// Work that runs elsewhere (timers, queues) takes _lock the same way.
 //
 // Lock order: _lock, then the SDK's own. With _lock held the SDK may be
 // called, but never waited on (destory), and nothing that waits for the
 // main thread runs.
 //
 // The placeholder picture's push timer fires on a private serial queue; its
-// handler holds the adapter weakly and takes _lock only to read the frame.
+// handler holds the adapter weakly and takes _lock only to see that the
+// timer still runs. The picture is read and drawn there, once, on the first
+// push: never under _lock, never on the SDK's thread.
 // onDestroy cancels it and waits for a push under way, so the adapter is
 // never released there. The operator look-up runs on the global queue with
 // a weak reference and hands its text to the main thread.
@@ -94,7 +97,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   uint32_t videoSinkerGetUId(PPApiRTCVideoSinker* sinker) override;
   const char* videoSinkerGetStreamMark(PPApiRTCVideoSinker* sinker) override;
   void writeLog(const std::optional<std::string>& text) override;
-  // Only while joined or rejoined: before the join nothing can be shared.
+  // Only while joined or rejoined: before the join and after a leave
+  // nothing can be shared.
   uint8_t isNetworkAvailable() override QX_EXCLUDES(_lock);
 
   // Whether the host application's "ConstConfig" asks for the SDK's test
@@ -163,6 +167,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   static constexpr int64_t kRoleBroadcaster = 1;
   static constexpr int64_t kRoleAudience = 2;
   // Connection statuses.
+  static constexpr int64_t kStatusNotJoined = 0;
   static constexpr int64_t kStatusJoined = 2;
   static constexpr int64_t kStatusRejoined = 3;
   static constexpr int64_t kStatusLost = 4;
@@ -178,9 +183,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::shared_ptr<ZeltVideoSinker> FindSinker(PPApiRTCVideoSinker* sinker) QX_EXCLUDES(_lock);
   int64_t ClientRole() QX_EXCLUDES(_lock);
   void SetClientRole(int64_t role) QX_EXCLUDES(_lock);
-  int StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher);
+  int StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) QX_EXCLUDES(_lock);
+  // {"notify":"cameraNotAvailable","type":N} as text.
+  static std::string CameraNotAvailableEvent();
   void PostCameraNotAvailable() QX_EXCLUDES(_lock);
-  void PostCameraNotAvailableLocked() QX_REQUIRES(_lock);
   int SetDevice(int kind, const std::optional<std::string>& deviceId);
   int SetVolume(int kind, int volume);
   int GetVolume(int kind);
@@ -192,12 +198,17 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
   void PublishImageStreamLocked() QX_REQUIRES(_lock);
+  // Whether the placeholder takes the camera's place now.
+  bool IsPushingImageLocked() const QX_REQUIRES(_lock);
   void UnmirrorLocalViewLocked() QX_REQUIRES(_lock);
   void UnmirrorLocalViewIfPushing() QX_EXCLUDES(_lock);
-  void LoadPlaceholderFrameLocked() QX_REQUIRES(_lock);
+  // The camera's preview has (re)started capture: stopped again while the
+  // placeholder is pushed.
+  void KeepPlaceholderInPlace() QX_EXCLUDES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
   void startPushVideoTimer() QX_REQUIRES(_lock);
   void stopPushVideoTimer() QX_REQUIRES(_lock);
+  // The push timer's handler, on the frame queue.
   void PushPlaceholderFrame() QX_EXCLUDES(_lock);
   // The screen stream.
   ns::Value DefaultScreenStreamConfigs() const;
@@ -223,9 +234,12 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
       QX_REQUIRES(_lock);
   void onRemoteStreamPublished(int64_t uid, const std::string& streamSrc, bool mute) QX_REQUIRES(_lock);
   void onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
-  void PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) QX_REQUIRES(_lock);
-  void AddMuteLocked(ns::Value& event, bool mute) const QX_REQUIRES(_lock);
-  void PostMessageLocked(const ns::Value& event) QX_REQUIRES(_lock);
+  static ns::Value VolumesEvent(const std::vector<ZeltAudioVolumeInfo>& speakers);
+  static void AddMute(ns::Value& event, bool mute);
+  // Written out first; _lock only for the hand-off.
+  void PostEvent(const ns::Value& event) QX_EXCLUDES(_lock);
+  void PostMessageLocked(const std::string& text) QX_REQUIRES(_lock);
+  void NotifyVolumesChangedLocked(const std::string& text) QX_REQUIRES(_lock);
   void PostFault(int64_t code, const char* condition) QX_EXCLUDES(_lock);
 
   mutable pp::Lock _lock;
@@ -260,9 +274,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::optional<std::string> _networkOperator QX_GUARDED_BY(_lock);
   std::shared_ptr<ZeltEngineInfo> _engineInfo QX_GUARDED_BY(_lock);
   std::shared_ptr<ns::Timer> _statsTimer;  // main thread only
-  // Owns its pixel buffer: the last of the frame's references releases it,
-  // so a push under way keeps both.
-  std::shared_ptr<ZeltVideoFrame> _videoFrame QX_GUARDED_BY(_lock);
+  // Frame queue only: made on the first push and kept for the adapter's
+  // life. Owns its pixel buffer.
+  std::shared_ptr<ZeltVideoFrame> _videoFrame;
+  // Runs exactly while the placeholder is pushed.
   std::shared_ptr<dispatch::TimerSource> _timer QX_GUARDED_BY(_lock);
   std::shared_ptr<dispatch::Queue> _frameQueue QX_GUARDED_BY(_lock);
 

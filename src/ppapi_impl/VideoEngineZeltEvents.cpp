@@ -100,7 +100,8 @@ ns::Value VideoEngineZelt::NotifyEvent(const char* notify) {
 ns::Value VideoEngineZelt::StreamEvent(const char* notify, uint64_t uid, const std::string& mark) {
   ns::Value event = NotifyEvent(notify);
   event.set("uId", ns::Value::Number(uid));
-  if (!mark.empty()) event.set("streamMark", ns::Value::String(mark));
+  // The page knows a stream by its cut mark only.
+  if (!mark.empty()) event.set("streamMark", ns::Value::String(std::string(QxCutStreamMark(mark))));
   return event;
 }
 
@@ -110,10 +111,12 @@ bool VideoEngineZelt::IsLocalUserLocked(int64_t uid) const {
 }
 
 std::string VideoEngineZelt::findStreamNameWithUid(uint32_t uid, const std::string& streamMark) {
+  // The page was told the cut mark of a longer one: both name the stream.
+  const std::string_view mark = QxCutStreamMark(streamMark);
   pp::AutoLock lock(_lock);
   for (const StreamOf& stream : StreamsOf(_currentRemotePublishers)) {
     // The page's 32-bit id against the SDK's: ids of 2^31 and above too.
-    if (static_cast<uint32_t>(stream.userId) == uid && stream.entry.stringForKey("streamSrc") == streamMark) {
+    if (static_cast<uint32_t>(stream.userId) == uid && QxCutStreamMark(TextOf(stream.entry, "streamSrc")) == mark) {
       return stream.name;
     }
   }
@@ -127,11 +130,21 @@ std::optional<ns::Value> VideoEngineZelt::findStreamSrcWithUid(int64_t uid, cons
   return found->entry;
 }
 
-void VideoEngineZelt::PostMessageLocked(const ns::Value& event) {
-  if (_pRTCInstance) _pRTCInstance->NotifyMesaage(event.JSONString());
+void VideoEngineZelt::PostMessageLocked(const std::string& text) {
+  if (_pRTCInstance) _pRTCInstance->NotifyMesaage(text);
 }
 
-void VideoEngineZelt::AddMuteLocked(ns::Value& event, bool mute) const {
+void VideoEngineZelt::NotifyVolumesChangedLocked(const std::string& text) {
+  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(text);
+}
+
+void VideoEngineZelt::PostEvent(const ns::Value& event) {
+  const std::string text = event.JSONString();
+  pp::AutoLock lock(_lock);
+  PostMessageLocked(text);
+}
+
+void VideoEngineZelt::AddMute(ns::Value& event, bool mute) {
   event.set("mute", ns::Value::Bool(mute));
   if (mute && !PPApiRTCDeviceManager::isAudioAvailable()) {
     event.set("muteType", ns::Value::Number(PPApiRTCDeviceManager::isAudioDenied() ? 1 : 2));
@@ -153,21 +166,29 @@ uint8_t VideoEngineZelt::isNetworkAvailable() {
 void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const std::string& roomId, uint64_t uid,
                                                   int64_t elapsed) {
   ns::Log("rtcEngine onJoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
-  pp::AutoLock lock(_lock);
-  _connectionStatus = kStatusJoined;
-  if (_clientRole == kRoleBroadcaster) {
-    if (!PPApiRTCDeviceManager::isCameraAvailable()) {
-      _publisher->setImagePreview(true);
-      PublishImageStreamLocked();
-      PostCameraNotAvailableLocked();
+  // Asked, and the event written, before _lock: main-thread commands wait
+  // for it.
+  const bool cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
+  const bool audioAvailable = PPApiRTCDeviceManager::isAudioAvailable();
+  const std::string cameraNotAvailable = cameraAvailable ? std::string() : CameraNotAvailableEvent();
+  {
+    pp::AutoLock lock(_lock);
+    _connectionStatus = kStatusJoined;
+    if (_clientRole == kRoleBroadcaster) {
+      if (!cameraAvailable) {
+        _publisher->setImagePreview(true);
+        PublishImageStreamLocked();
+        NotifyVolumesChangedLocked(cameraNotAvailable);
+      }
+      _publisher->publishStreamWithAudioMute(_isMuteLocalAudioStream || !audioAvailable);
     }
-    _publisher->publishStreamWithAudioMute(_isMuteLocalAudioStream || !PPApiRTCDeviceManager::isAudioAvailable());
-  }
-  if (_networkServers.empty() && engine) {
-    engine->stopNetworkTest();
-    engine->startNetworkTest();
+    if (_networkServers.empty() && engine) {
+      engine->stopNetworkTest();
+      engine->startNetworkTest();
+    }
   }
   ns::Log("Info: (Local) user %" PRIu64 " joined channel %s", uid, roomId.c_str());
+  pp::AutoLock lock(_lock);
   if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
 }
 
@@ -213,7 +234,7 @@ void VideoEngineZelt::onError(ZeltEngineKit*, int64_t errorCode, const std::stri
 // ---------------------------------------------------------------------------
 // Volumes
 
-void VideoEngineZelt::PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& speakers) {
+ns::Value VideoEngineZelt::VolumesEvent(const std::vector<ZeltAudioVolumeInfo>& speakers) {
   ns::Value event = NotifyEvent("volumesChanged");
   ns::Value volumes = ns::Value::Array();
   for (const ZeltAudioVolumeInfo& speaker : speakers) {
@@ -223,22 +244,24 @@ void VideoEngineZelt::PostVolumesLocked(const std::vector<ZeltAudioVolumeInfo>& 
     volumes.append(std::move(entry));
   }
   event.set("volumes", std::move(volumes));
-  if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(event.JSONString());
+  return event;
 }
 
 void VideoEngineZelt::reportLocalAudioVolumeIndicationOfSpeakers(ZeltEngineKit*,
                                                                  const std::vector<ZeltAudioVolumeInfo>& speakers,
                                                                  int) {
+  const std::string text = VolumesEvent(speakers).JSONString();
   pp::AutoLock lock(_lock);
   if (_isMuteLocalAudioStream) return;
-  PostVolumesLocked(speakers);
+  NotifyVolumesChangedLocked(text);
 }
 
 void VideoEngineZelt::reportRemoteAudioVolumeIndicationOfSpeakers(ZeltEngineKit*,
                                                                   const std::vector<ZeltAudioVolumeInfo>& speakers,
                                                                   int) {
+  const std::string text = VolumesEvent(speakers).JSONString();
   pp::AutoLock lock(_lock);
-  PostVolumesLocked(speakers);
+  NotifyVolumesChangedLocked(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -248,14 +271,16 @@ void VideoEngineZelt::onRemoteStreamPublished(int64_t uid, const std::string& st
   if (IsLocalUserLocked(uid)) return;
   ns::Log("Info: (Remote) user %" PRIu64 " joined channel, streamSrc:%s", static_cast<uint64_t>(uid),
           streamSrc.c_str());
-  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserJoined(static_cast<uint32_t>(uid), streamSrc, mute);
+  if (_pRTCInstance) {
+    _pRTCInstance->NotifyRemoteUserJoined(static_cast<uint32_t>(uid), QxCutStreamMark(streamSrc), mute);
+  }
 }
 
 void VideoEngineZelt::onRemoteStreamUnpublished(int64_t uid, const std::string& streamSrc) {
   if (IsLocalUserLocked(uid)) return;
   ns::Log("Info: (Remote) user %" PRIu64 " leaved channel, streamSrc:%s", static_cast<uint64_t>(uid),
           streamSrc.c_str());
-  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(static_cast<uint32_t>(uid), streamSrc);
+  if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(static_cast<uint32_t>(uid), QxCutStreamMark(streamSrc));
 }
 
 void VideoEngineZelt::onUpdateRemotePublishers(ZeltEngineKit*, const ns::Value& remotePublishers) {
@@ -296,49 +321,49 @@ void VideoEngineZelt::didChangeSendStreamState(ZeltEngineKit*, int state,
   const char* notify = StreamStateNotify(state);
   if (!notify || !stream) return;
   ns::Value event = StreamEvent(notify, stream->getUserId(), stream->getUserData());
-  pp::AutoLock lock(_lock);
   if (state == kZeltStreamStateConnected) {
-    const std::optional<ns::Value> entry = findStreamSrcWithUid(stream->getUserId(), stream->getStreamName());
-    if (!entry) {
+    std::optional<ns::Value> entry;
+    {
+      pp::AutoLock lock(_lock);
+      entry = findStreamSrcWithUid(stream->getUserId(), stream->getStreamName());
       // Its mute state is not known yet: the event waits for the local
       // camera stream's next mute report.
-      _isStreamConnected = true;
-      return;
+      if (!entry) _isStreamConnected = true;
     }
-    AddMuteLocked(event, entry->get("mute").value_or(ns::Value()).boolValue());
+    if (!entry) return;
+    AddMute(event, entry->get("mute").value_or(ns::Value()).boolValue());
   }
-  PostMessageLocked(event);
+  PostEvent(event);
 }
 
 void VideoEngineZelt::didChangeRecvStreamState(ZeltEngineKit*, int state,
                                                const std::shared_ptr<ZeltRecvStream>& stream) {
   const char* notify = StreamStateNotify(state);
   if (!notify || !stream) return;
-  const ns::Value event = StreamEvent(notify, stream->getUserId(), stream->getUserData());
-  pp::AutoLock lock(_lock);
-  PostMessageLocked(event);
+  PostEvent(StreamEvent(notify, stream->getUserId(), stream->getUserData()));
 }
 
 void VideoEngineZelt::audioMuteStateWithUserId(ZeltEngineKit*, uint64_t uid, const std::string& streamName,
                                                bool mute) {
+  ns::Value changed = NotifyEvent("onAudioMuteStateChanged");
+  changed.set("uId", ns::Value::Number(uid));
+  changed.set("mute", ns::Value::Bool(mute));
+  ns::Value connected = StreamEvent("streamStateConnected", uid, kQxCameraStreamMark);
+  AddMute(connected, mute);
+  const std::string changedText = changed.JSONString();
+  const std::string connectedText = connected.JSONString();
+
   pp::AutoLock lock(_lock);
   const std::optional<ns::Value> entry = findStreamSrcWithUid(static_cast<int64_t>(uid), streamName);
-  if (!entry) return;
-  const std::string mark = TextOf(*entry, "streamSrc");
-  if (mark != kQxCameraStreamMark) return;
+  if (!entry || TextOf(*entry, "streamSrc") != kQxCameraStreamMark) return;
   if (IsLocalUserLocked(static_cast<int64_t>(uid))) {
     _isMuteLocalAudioStream = mute;
     if (_isStreamConnected) {
-      ns::Value connected = StreamEvent("streamStateConnected", uid, mark);
-      AddMuteLocked(connected, mute);
-      PostMessageLocked(connected);
+      PostMessageLocked(connectedText);
       _isStreamConnected = false;
     }
   }
-  ns::Value event = NotifyEvent("onAudioMuteStateChanged");
-  event.set("uId", ns::Value::Number(uid));
-  event.set("mute", ns::Value::Bool(mute));
-  PostMessageLocked(event);
+  PostMessageLocked(changedText);
 }
 
 // ---------------------------------------------------------------------------
@@ -351,6 +376,5 @@ void VideoEngineZelt::onFirstRemoteVideoDecodedOfRecvStream(ZeltEngineKit*,
   ns::Value event = StreamEvent("remoteStreamSize", stream->getUserId(), kQxScreenStreamMark);
   event.set("streamWidth", ns::Value::Number(TruncatedSize(size.width)));
   event.set("streamHeight", ns::Value::Number(TruncatedSize(size.height)));
-  pp::AutoLock lock(_lock);
-  PostMessageLocked(event);
+  PostEvent(event);
 }

@@ -1,8 +1,10 @@
 // The Zelt adapter's transport, network test and line choice, and the
 // network-operator look-up.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "QxNetworkOperator.h"
 #include "VideoEngineZelt.h"
@@ -58,11 +60,14 @@ void VideoEngineZelt::didNetworkTestGetServerName(ZeltEngineKit*, const std::str
 void VideoEngineZelt::didNetworkTestFailWithError(ZeltEngineKit*, int) {}
 
 void VideoEngineZelt::rtcEngineDidNetworkTestFinished(ZeltEngineKit*) {
-  pp::AutoLock lock(_lock);
+  std::vector<NetworkServer> best;
+  {
+    pp::AutoLock lock(_lock);
+    best.assign(_networkServers.begin(), _networkServers.begin() + std::min(_networkServers.size(), kReportedLines));
+  }
   ns::Value allLines = ns::Value::Array();
   std::optional<std::string> curLine;
-  for (size_t i = 0; i < _networkServers.size() && i < kReportedLines; ++i) {
-    const NetworkServer& entry = _networkServers[i];
+  for (const NetworkServer& entry : best) {
     allLines.append(ns::Value::String(entry.server));
     if (entry.isCur) curLine = entry.server;
   }
@@ -71,7 +76,7 @@ void VideoEngineZelt::rtcEngineDidNetworkTestFinished(ZeltEngineKit*) {
   if (curLine) data.set("curLine", ns::Value::String(*curLine));
   ns::Value event = NotifyEvent("onGetNetworkLineResult");
   event.set("data", std::move(data));
-  PostMessageLocked(event);
+  PostEvent(event);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // gathered between two "onNetworkStatsChanged" events.
 
 #include <algorithm>
+#include <utility>
 
 #include "VideoEngineZelt.h"
 #include "ZeltEngineInfo.h"
@@ -38,8 +39,15 @@ void VideoEngineZelt::onRtcStats(ZeltEngineKit*, const ZeltStats& stats) {
 }
 
 void VideoEngineZelt::onNotifyVideoStats() {
-  pp::AutoLock lock(_lock);
-  ZeltEngineInfo& window = *_engineInfo;
+  std::shared_ptr<ZeltEngineInfo> closed;
+  std::optional<std::string> networkOperator;
+  {
+    pp::AutoLock lock(_lock);
+    // The next window starts empty; the callbacks write only to it.
+    closed = std::exchange(_engineInfo, std::make_shared<ZeltEngineInfo>());
+    networkOperator = _networkOperator;
+  }
+  ZeltEngineInfo& window = *closed;
   ns::Value event = NotifyEvent("onNetworkStatsChanged");
   event.set("userSentBitrate", ns::Value::Number(window.userSentBitrate()));
   event.set("userSentFrameRate", ns::Value::Number(window.userSentFrameRate()));
@@ -51,8 +59,6 @@ void VideoEngineZelt::onNotifyVideoStats() {
   event.set("userRecvFrameRate", ns::Value::Number(window.userRecvFrameRate()));
   event.set("userCPUrate", ns::Value::Number(window.userCPUrate()));
   event.set("systemCPUrate", ns::Value::Number(window.systemCPUrate()));
-  if (_networkOperator) event.set("userOperator", ns::Value::String(*_networkOperator));
-  PostMessageLocked(event);
-  // The next window starts empty.
-  _engineInfo = std::make_shared<ZeltEngineInfo>();
+  if (networkOperator) event.set("userOperator", ns::Value::String(*networkOperator));
+  PostEvent(event);
 }

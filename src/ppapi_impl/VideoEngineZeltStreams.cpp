@@ -151,8 +151,14 @@ void VideoEngineZelt::PublishImageStreamLocked() {
   if (!IsJoinedLocked() || _isDestroyed) return;
   _publisher->stopCapture();
   UnmirrorLocalViewLocked();
-  if (!_videoFrame) LoadPlaceholderFrameLocked();
   startPushVideoTimer();
+}
+
+bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
+
+void VideoEngineZelt::KeepPlaceholderInPlace() {
+  pp::AutoLock lock(_lock);
+  if (IsPushingImageLocked()) _publisher->stopCapture();
 }
 
 void VideoEngineZelt::UnmirrorLocalViewLocked() {
@@ -173,13 +179,11 @@ void VideoEngineZelt::UnmirrorLocalViewLocked() {
 void VideoEngineZelt::UnmirrorLocalViewIfPushing() {
   pp::AutoLock lock(_lock);
   // Stopped since, the view has been mirrored again already.
-  if (!_timer) return;
+  if (!IsPushingImageLocked()) return;
   if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
     sinker->setIsMirror(false);
   }
 }
-
-void VideoEngineZelt::LoadPlaceholderFrameLocked() { _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer()); }
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
   if (!_frameQueue) _frameQueue = dispatch::queue_create(kFrameQueueLabel);
@@ -203,28 +207,25 @@ void VideoEngineZelt::stopPushVideoTimer() {
 }
 
 void VideoEngineZelt::PushPlaceholderFrame() {
-  std::shared_ptr<ZeltVideoFrame> frame;
   {
     pp::AutoLock lock(_lock);
     // A firing that began as the placeholder stopped pushes nothing.
-    if (!_timer) return;
-    frame = _videoFrame;
+    if (!IsPushingImageLocked()) return;
   }
-  if (!frame) return;
-  // Only this serial queue touches the frame once it is made.
-  frame->setTimeStampNs(MediaTimeNs());
-  _publisher->pushVideoWithVideoFrame(frame);
+  // Read, decoded and drawn once, here on the frame queue, the only place
+  // that touches the frame.
+  if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
+  _videoFrame->setTimeStampNs(MediaTimeNs());
+  _publisher->pushVideoWithVideoFrame(_videoFrame);
 }
 
 void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
   pp::AutoLock lock(_lock);
+  // The frame stays for the next start: the picture is drawn only once.
   stopPushVideoTimer();
-  // A push under way holds the frame, and so its buffer, until it ends.
-  _videoFrame.reset();
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
-    sinker->setIsMirror(true);
-    _isPushImage = false;
-  }
+  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) sinker->setIsMirror(true);
+  // Nothing holds the camera back any more, whatever element shows it.
+  _isPushImage = false;
   if (restartCapture) _publisher->startCapture();
 }
 
@@ -284,8 +285,8 @@ void VideoEngineZelt::onStopScreenStream() {
 
 void VideoEngineZelt::OnStopScreenStreamLocked() {
   UnpublishScreenStreamLocked();
-  ns::Value event = NotifyEvent("screenStreamDidStop");
-  PostMessageLocked(event);
+  static const std::string kStopped = NotifyEvent("screenStreamDidStop").JSONString();
+  PostMessageLocked(kStopped);
 }
 
 void VideoEngineZelt::stopScreenStream() {

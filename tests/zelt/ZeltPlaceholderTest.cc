@@ -14,6 +14,7 @@
 #include "PPApiRTCVideoInstance.h"
 #include "QuartzCore/QuartzCore.h"
 #include "ZeltFixture.h"
+#include "ZeltViewSamples.h"
 #include "foundation_control.h"
 #include "media_control.h"
 #include "ppapi/cpp/module.h"
@@ -21,7 +22,6 @@
 namespace {
 
 using nlohmann::json;
-using Rgb = std::array<int, 3>;
 
 constexpr uint32_t kLocal = 1001;
 constexpr int32_t kViewWidth = 320;
@@ -36,14 +36,7 @@ json CameraEnable(bool enable) {
   return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", enable}};
 }
 
-bool Near(const std::array<uint8_t, 4>& pixel, const Rgb& rgb) {
-  for (size_t i = 0; i < 3; ++i) {
-    if (std::abs(pixel[i] - rgb[i]) > 3) return false;
-  }
-  return true;
-}
-bool IsLight(const std::array<uint8_t, 4>& p) { return p[0] > 0xA0 && p[1] > 0xA0 && p[2] > 0xA0; }
-bool IsDark(const std::array<uint8_t, 4>& p) { return p[0] < 0x40 && p[1] < 0x40 && p[2] < 0x50; }
+using zelt_view::Near;
 
 class ZeltPlaceholderTest : public ZeltFixture {
  protected:
@@ -65,14 +58,9 @@ class ZeltPlaceholderTest : public ZeltFixture {
     return image && Near(image->Pixel(240, 60), {255, 0, 0}) && Near(image->Pixel(80, 60), {0, 255, 1}) &&
            Near(image->Pixel(240, 180), {0, 0, 255}) && Near(image->Pixel(80, 180), {255, 255, 255});
   }
-  // The microphone's light head in the middle of a dark card.
   bool ShowsPlaceholder() {
     const std::optional<host::GraphicsHost::Image> image = Visible();
-    if (!image) return false;
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {317, 2}, {2, 237}, {317, 237}}) {
-      if (!IsDark(image->Pixel(x, y))) return false;
-    }
-    return IsLight(image->Pixel(kViewWidth / 2, 100));
+    return image && zelt_view::ShowsPlaceholder(*image);
   }
   // Pushes a second over kCountedPushes of them.
   double PushRate() {
@@ -127,6 +115,32 @@ TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUn
   RunUntil([&] { return ShowsMirroredCamera(); });
 }
 
+TEST_F(ZeltPlaceholderTest, ALocalElementEmbeddedAgainShowsThePlaceholderUnmirroredWhileTheCameraStaysOff) {
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  RunUntil([&] { return ShowsMirroredCamera(); });
+  Post(engine_id_, CameraEnable(false));
+  RunUntil([&] { return ShowsPlaceholder(); });
+
+  // Removal unbinds and destroys the element's sinker; each new element
+  // is previewed anew.
+  for (int embedded = 1; embedded <= 2; ++embedded) {
+    SCOPED_TRACE(embedded);
+    host_->Remove(local_);
+    PreviewLocally();
+    EXPECT_FALSE(LocalVideo()->IsMirror());
+    EXPECT_FALSE(Camera().capturing);
+  }
+  Post(engine_id_, {{"command", "deviceChanged"}, {"currentCameraDeviceId", media::control::kDefaultCameraId}});
+  EXPECT_FALSE(Camera().capturing) << "choosing the camera does not bring it back";
+  RunUntil([&] { return ShowsPlaceholder(); });
+
+  Post(engine_id_, CameraEnable(true));
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_TRUE(LocalVideo()->IsMirror());
+  RunUntil([&] { return ShowsMirroredCamera(); });
+}
+
 TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothing) {
   PreviewLocally();
   RunUntil([&] { return ShowsMirroredCamera(); });
@@ -174,6 +188,22 @@ TEST_F(ZeltPlaceholderTest, AMissingPictureIsPushedAsAnEmptyFrame) {
   const std::vector<std::string> lines = LogLines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "The placeholder picture image_yinpin.tiff cannot be read"),
             lines.end());
+}
+
+TEST_F(ZeltPlaceholderTest, ThePictureIsReadOnceForTheAdaptersLife) {
+  bundle_path_ = std::string(std::getenv("HOME")) + "/no-bundle";
+  Restart();
+  PreviewLocally();
+  JoinQuietly(kLocal);
+  for (const bool enable : {false, true, false}) {
+    Post(engine_id_, CameraEnable(enable));
+    if (!enable) {
+      const uint64_t pushed = Camera().pushedFrames;
+      RunUntil([&] { return Camera().pushedFrames > pushed; });
+    }
+  }
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "The placeholder picture image_yinpin.tiff cannot be read"), 1);
 }
 
 }  // namespace

@@ -3,80 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <nlohmann/json.hpp>
 
-#include "GraphicsHost.h"
-#include "Host.h"
-#include "SimRouter.h"
-#include "media_control.h"
+#include "ZeltPluginFixture.h"
 #include "zelt_control.h"
 
 namespace {
 
 using nlohmann::json;
-using Rgb = std::array<int, 3>;
 
-const Rgb kRed{255, 0, 0};
-const Rgb kGreen{0, 255, 1};
-const Rgb kBlue{0, 0, 255};
-const Rgb kWhite{255, 255, 255};
-
-class ZeltPluginLibraryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    media::control::Reset();
-    std::string error;
-    ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &error)) << error;
-  }
-  void TearDown() override {
-    host_.ShutdownModule();
-    EXPECT_FALSE(zelt::control::EngineRunning()) << "the engine ends with the engine element";
-  }
-
-  PP_Instance Embed(const host::Attributes& attributes) {
-    const std::optional<PP_Instance> instance = host_.Embed(attributes);
-    EXPECT_TRUE(instance.has_value());
-    return instance.value_or(0);
-  }
-  PP_Instance EmbedVideo(uint32_t uid, const std::string& mark) {
-    const PP_Instance video =
-        Embed({{"type", "application/x-rtc-video"}, {"uid", std::to_string(uid)}, {"stream", mark}});
-    host_.ChangeView(video, 320, 240);
-    return video;
-  }
-  void Sim(const json& step) { EXPECT_EQ(sim_.Dispatch(step, host_), "") << step; }
-
-  bool PageHas(const json& expected) const {
-    for (const std::string& text : host_.PageTexts()) {
-      if (json::parse(text, nullptr, false) == expected) return true;
-    }
-    return false;
-  }
-  void WaitForPage(const json& expected) {
-    EXPECT_TRUE(host_.RunUntil([&] { return PageHas(expected); }, std::chrono::seconds(10)))
-        << "never posted: " << expected;
-  }
-  // Within 3 of each of the colours at those points.
-  bool Shows(PP_Instance video, const std::vector<std::pair<std::array<int, 2>, Rgb>>& points) {
-    const std::optional<host::GraphicsHost::Image> image = host_.graphics()->ReadVisibleImage(video);
-    if (!image) return false;
-    for (const auto& [point, rgb] : points) {
-      const std::array<uint8_t, 4> pixel = image->Pixel(point[0], point[1]);
-      for (size_t i = 0; i < 3; ++i) {
-        if (std::abs(pixel[i] - rgb[i]) > 3) return false;
-      }
-    }
-    return true;
-  }
-
-  host::Host host_;
-  host::SimRouter sim_;
-};
+using ZeltPluginLibraryTest = ZeltPluginFixture;
 
 TEST_F(ZeltPluginLibraryTest, AClassroomOverTheSimulatedZeltEngine) {
   const PP_Instance engine = Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "2"}});

@@ -13,10 +13,6 @@ namespace {
 // Bad data is an answer of "no picture"; libtiff's messages about it go nowhere.
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
 struct OptionsFreer {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
@@ -44,20 +40,38 @@ std::vector<uint8_t> UnpackRaster(const std::vector<uint32_t>& raster) {
 
 }  // namespace
 
-std::optional<DecodedPicture> TiffMemoryReader::Decode(const ns::Data& data) {
-  TiffMemoryReader reader(data);
-  const auto options = QuietBoundedOptions();
-  if (!options) return std::nullopt;
-  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("memory", "rm", &reader, ReadProc, WriteProc, SeekProc,
-                                                           CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
-  if (!tiff) return std::nullopt;
+void TiffMemoryReader::TiffCloser::operator()(TIFF* tiff) const { TIFFClose(tiff); }
 
+TiffMemoryReader::TiffHandle TiffMemoryReader::Open() {
+  const auto options = QuietBoundedOptions();
+  if (!options) return nullptr;
+  return TiffHandle(TIFFClientOpenExt("memory", "rm", this, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                      MapProc, UnmapProc, options.get()));
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> TiffMemoryReader::Size(TIFF* tiff) {
   uint32_t width = 0;
   uint32_t height = 0;
-  if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height)) {
+  if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height)) {
     return std::nullopt;
   }
   if (width == 0 || height == 0 || size_t{width} * height > kLargestPicture) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+bool TiffMemoryReader::Probe(const ns::Data& data) {
+  TiffMemoryReader reader(data);
+  const TiffHandle tiff = reader.Open();
+  return tiff && Size(tiff.get());
+}
+
+std::optional<DecodedPicture> TiffMemoryReader::Decode(const ns::Data& data) {
+  TiffMemoryReader reader(data);
+  const TiffHandle tiff = reader.Open();
+  if (!tiff) return std::nullopt;
+  const std::optional<std::pair<uint32_t, uint32_t>> size = Size(tiff.get());
+  if (!size) return std::nullopt;
+  const auto [width, height] = *size;
 
   // libtiff turns every photometric kind into premultiplied RGBA, in the
   // orientation asked for.

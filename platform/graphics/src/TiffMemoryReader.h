@@ -3,10 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Foundation/Data.h"
+
+typedef struct tiff TIFF;
 
 namespace graphics {
 
@@ -27,9 +31,22 @@ class TiffMemoryReader {
 
   // nullopt for data that is not a TIFF picture libtiff can decode.
   static std::optional<DecodedPicture> Decode(const ns::Data& data);
+  // Whether the data opens as a TIFF picture of a size Decode takes; reads
+  // the header and first directory only, no pixels.
+  static bool Probe(const ns::Data& data);
 
  private:
+  struct TiffCloser {
+    void operator()(TIFF* tiff) const;
+  };
+  using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
   explicit TiffMemoryReader(const ns::Data& data) : data_(data) {}
+
+  // libtiff over the data, quiet and bounded; null when it is no TIFF.
+  TiffHandle Open();
+  // The first picture's size, when it is one Decode takes.
+  static std::optional<std::pair<uint32_t, uint32_t>> Size(TIFF* tiff);
 
   // libtiff's view of the bytes: a read-only file.
   static int64_t ReadProc(void* self, void* buffer, int64_t size);

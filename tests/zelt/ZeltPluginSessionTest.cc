@@ -1,0 +1,214 @@
+// The real QxRTCPlugin.so over the simulated Zelt SDK where one part of a
+// session meets the next: a second join after a leave, a local video
+// element embedded again while the placeholder picture is pushed, a failed
+// preview beside the running camera, and stream marks longer than a mark
+// holds.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltPluginFixture.h"
+#include "zelt_control.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr uint32_t kLocal = 1001;
+constexpr uint32_t kRemote = 7;
+
+json VideoEnable(const char* mark, bool enable) {
+  return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", mark}, {"enable", enable}};
+}
+json RemoteJoined(uint32_t uid, const std::string& mark) {
+  return {{"notify", "remoteUserJoined"}, {"uId", uid}, {"streamMark", mark}, {"mute", 0}};
+}
+const json kPreviewed = {{"command", "preview"}, {"status", 0}, {"message", "Start preview successfully."}};
+const json kRemotePreviewed = {
+    {"command", "previewRemote"}, {"status", 0}, {"message", "Start remote preview successfully."}};
+const json kNoNetworkForScreen = {{"notify", "networkErrorOnRecStream"}};
+
+bool HasDesktopStream() {
+  for (const zelt::control::SendStreamState& stream : zelt::control::State().sendStreams) {
+    if (stream.desktop) return true;
+  }
+  return false;
+}
+
+class ZeltPluginSessionTest : public ZeltPluginFixture {
+ protected:
+  void SetUp() override {
+    ZeltPluginFixture::SetUp();
+    engine_ = EmbedEngine();
+  }
+
+  // The local video element, then the local preview with these keys too.
+  PP_Instance PreviewLocally(const json& keys = json::object()) {
+    const PP_Instance local = EmbedVideo(kLocal, "Cam");
+    json preview = {{"command", "preview"}, {"uid", kLocal}};
+    preview.update(keys);
+    Post(engine_, preview);
+    WaitForPage(kPreviewed);
+    return local;
+  }
+  void Leave() {
+    Post(engine_, {{"command", "leaveChannel"}});
+    zelt::control::Flush();
+  }
+
+  PP_Instance engine_ = 0;
+};
+
+TEST_F(ZeltPluginSessionTest, ALeftRoomIsForgottenAndTheNextJoinAnnouncesEveryStreamInIt) {
+  Sim({{"sim", "remote_join"}, {"uid", kRemote}, {"pattern", "quadrants"}});
+  Join(engine_, kLocal);
+  WaitForPage(RemoteJoined(kRemote, "Cam"));
+  Leave();
+  host_.ClearEvents();
+
+  Join(engine_, kLocal);
+  WaitForPage(RemoteJoined(kRemote, "Cam"));
+  const PP_Instance remote = EmbedVideo(kRemote, "Cam");
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kRemote}, {"streamMark", "Cam"}});
+  WaitForPage(kRemotePreviewed);
+  EXPECT_TRUE(RunUntil([&] {
+    return Shows(remote, {{{80, 60}, kRed}, {{240, 60}, kGreen}, {{80, 180}, kBlue}, {{240, 180}, kWhite}});
+  })) << "the remote camera, unmirrored";
+}
+
+TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
+  PreviewLocally();
+  Join(engine_, kLocal);
+  Leave();
+  host_.ClearEvents();
+
+  // As before the first join.
+  Post(engine_, VideoEnable("Rec", true));
+  EXPECT_TRUE(PageHas(kNoNetworkForScreen));
+  EXPECT_FALSE(NotificationPosted("StartScreenShare"));
+  EXPECT_FALSE(HasDesktopStream());
+  Post(engine_, VideoEnable("Cam", false));
+  EXPECT_TRUE(CameraStream().capturing) << "no placeholder without a room";
+
+  Post(engine_, VideoEnable("Cam", true));
+  Join(engine_, kLocal);
+  host_.ClearEvents();
+  Post(engine_, VideoEnable("Rec", true));
+  EXPECT_FALSE(PageHas(kNoNetworkForScreen));
+  EXPECT_TRUE(NotificationPosted("StartScreenShare"));
+  EXPECT_TRUE(HasDesktopStream());
+}
+
+TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnScreenLeavesTheCameraRunning) {
+  const PP_Instance local = PreviewLocally();
+  Join(engine_, kLocal);
+  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+
+  // No screen stream of this user is listed yet.
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", "Rec"}});
+  EXPECT_TRUE(PageHas({{"notify", "error"},
+                       {"condition", "previewRemote"},
+                       {"errCode", -20000},
+                       {"errDesc", "start previewRemote failed."}}));
+  EXPECT_TRUE(CameraStream().previewing);
+  EXPECT_TRUE(CameraStream().hasRenderer);
+  Sim({{"sim", "camera"}, {"pattern", "solid"}});
+  EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+}
+
+TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
+  // The cut falls inside the two bytes of the "é".
+  const std::string engineMark = std::string(30, 's') + "\xC3\xA9-and-more";
+  const std::string pageMark(30, 's');
+  Join(engine_, kLocal);
+  Sim({{"sim", "remote_join"}, {"uid", kRemote}, {"stream", engineMark}, {"pattern", "solid"}});
+  WaitForPage(RemoteJoined(kRemote, pageMark));
+
+  const PP_Instance remote = EmbedVideo(kRemote, engineMark);
+  Post(engine_, {{"command", "previewRemote"}, {"uid", kRemote}, {"streamMark", pageMark}});
+  WaitForPage(kRemotePreviewed);
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kRemote}, {"streamMark", pageMark}});
+  EXPECT_TRUE(RunUntil([&] { return Shows(remote, {{{10, 10}, kGreen}, {{310, 230}, kGreen}}); }));
+
+  Sim({{"sim", "remote_leave"}, {"uid", kRemote}, {"stream", engineMark}});
+  WaitForPage({{"notify", "remoteUserLeaved"}, {"uId", kRemote}, {"streamMark", pageMark}});
+  for (const std::string& text : host_.PageTexts()) {
+    const json event = json::parse(text, nullptr, false);
+    if (event.contains("streamMark")) {
+      EXPECT_EQ(event["streamMark"], pageMark) << text;
+    }
+  }
+}
+
+// While the placeholder picture is pushed, a local preview started again
+// (the page embedded its local element anew) or a role change that starts
+// the camera's preview leaves capture off, and the local view shows the
+// placeholder.
+class ZeltPluginLocalViewTest;
+struct LocalViewCase {
+  const char* name;
+  // Answers the local video element once the steps are done.
+  std::function<PP_Instance(ZeltPluginLocalViewTest&)> steps;
+};
+void PrintTo(const LocalViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginLocalViewTest : public ZeltPluginSessionTest,
+                                public ::testing::WithParamInterface<LocalViewCase> {
+ public:
+  // Removal destroys the element's sinker; the page previews again for the
+  // new element.
+  PP_Instance EmbedAgainAndPreview(PP_Instance local) {
+    host_.Remove(local);
+    host_.ClearEvents();
+    return PreviewLocally();
+  }
+  PP_Instance CameraOffThenEmbedAgain() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+    Post(engine_, VideoEnable("Cam", false));
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    return EmbedAgainAndPreview(local);
+  }
+  PP_Instance CameraDeniedThenEmbedAgain() {
+    Sim({{"sim", "authorization"}, {"media", "video"}, {"status", 2}});
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    return EmbedAgainAndPreview(local);
+  }
+  PP_Instance TeacherWithTheCameraMask() {
+    const PP_Instance local = PreviewLocally({{"isGuest", 1}});
+    Join(engine_, kLocal);
+    Post(engine_, {{"command", "changeRole"},
+                   {"uid", kLocal},
+                   {"roleType", 1},
+                   {"enableVideo", 1},
+                   {"enableCameraMask", true}});
+    return local;
+  }
+};
+
+TEST_P(ZeltPluginLocalViewTest, ThePlaceholderStaysInTheCamerasPlace) {
+  const PP_Instance local = GetParam().steps(*this);
+  EXPECT_FALSE(CameraStream().capturing);
+  EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+  const uint64_t pushed = CameraStream().pushedFrames;
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().pushedFrames > pushed; })) << "still pushed";
+  EXPECT_FALSE(CameraStream().capturing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginLocalViewTest,
+    ::testing::Values(LocalViewCase{"CameraOffThenEmbedAgain", &ZeltPluginLocalViewTest::CameraOffThenEmbedAgain},
+                      LocalViewCase{"CameraDeniedThenEmbedAgain",
+                                    &ZeltPluginLocalViewTest::CameraDeniedThenEmbedAgain},
+                      LocalViewCase{"TeacherWithTheCameraMask", &ZeltPluginLocalViewTest::TeacherWithTheCameraMask}),
+    [](const ::testing::TestParamInfo<LocalViewCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
