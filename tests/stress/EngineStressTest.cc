@@ -65,7 +65,15 @@ class Dice {
 };
 
 uint32_t RemoteUid(Dice& dice) { return kFirstRemoteUid + static_cast<uint32_t>(dice.Below(kRemoteUsers)); }
-std::string Mark(Dice& dice) { return dice.Chance(70) ? "Cam" : "Rec"; }
+// Now and then a mark that a page or another user should not send: it must
+// still come back as JSON.
+std::string Mark(Dice& dice) {
+  const int roll = dice.Below(100);
+  if (roll < 65) return "Cam";
+  if (roll < 95) return "Rec";
+  return dice.Pick<std::string>({"Cam\"}", "R\\ec\n", "\xe5\xb1\x8f\xe5\xb9\x95", "\x01\x7f",
+                                 "\xff\xfeRec", std::string(40, 'M')});
+}
 
 // One sim step that moves the room, the camera, the connection or the
 // devices; the running engine takes what it knows and refuses the rest.
