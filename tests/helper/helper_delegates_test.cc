@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "cef_standin_control.h"
+#include "include/cef_app.h"
 #include "include/cef_process_message.h"
 #include "renderer/performance_test_setup.h"
 #include "shared/common/client_app_other.h"
+#include "script_file.h"
 #include "shared/renderer/client_app_renderer.h"
 
 namespace {
@@ -71,6 +73,58 @@ TEST_F(FrameworkTest, RouterAnswersOnlyItsOwnMessages) {
       nullptr, PID_BROWSER, CefProcessMessage::Create("cefQueryMsg")));
   EXPECT_FALSE(handler->OnProcessMessageReceived(
       nullptr, PID_BROWSER, CefProcessMessage::Create("SomethingElse")));
+}
+
+// A renderer application that has a load handler and records what the
+// framework tells it of loading states and uncaught exceptions.
+class RecordingRenderer : public CefApp,
+                          public CefRenderProcessHandler,
+                          public CefLoadHandler {
+ public:
+  CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+
+  void OnLoadingStateChange(CefRefPtr<CefBrowser> browser, bool isLoading, bool canGoBack,
+                            bool canGoForward) override {
+    heard.push_back("loading browser=" + std::to_string(browser->GetIdentifier()) + " " +
+                    std::to_string(isLoading) + std::to_string(canGoBack) +
+                    std::to_string(canGoForward));
+  }
+  void OnUncaughtException(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                           CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Exception> exception,
+                           CefRefPtr<CefV8StackTrace> stack_trace) override {
+    const bool entered = context && context->IsSame(CefV8Context::GetCurrentContext());
+    heard.push_back("exception browser=" + std::to_string(browser->GetIdentifier()) + " " +
+                    exception->GetMessage().ToString() + (entered ? " entered" : "") +
+                    (frame && stack_trace ? " with frame and trace" : ""));
+  }
+
+  std::vector<std::string> heard;
+  IMPLEMENT_REFCOUNTING(RecordingRenderer);
+};
+
+TEST_F(FrameworkTest, ScriptedLoadingStatesAndExceptionsReachTheRenderer) {
+  const helper_test::ScriptFile script(R"([
+      {"create_context": "main", "browser": 3},
+      {"loading": true, "browser": 3},
+      {"loading": false, "browser": 3, "can_go_back": true},
+      {"uncaught_exception": "Error: boom"}])");
+  std::string type_switch = "--type=renderer";
+  std::string script_switch = script.Switch();
+  std::vector<char*> argv = {type_switch.data(), type_switch.data(), script_switch.data()};
+  CefRefPtr<RecordingRenderer> renderer = new RecordingRenderer();
+
+  testing::internal::CaptureStdout();
+  const int status = CefExecuteProcess(CefMainArgs(static_cast<int>(argv.size()), argv.data()),
+                                       renderer.get(), nullptr);
+  const std::string transcript = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(status, 0) << transcript;
+  const std::vector<std::string> expected = {"loading browser=3 100", "loading browser=3 010",
+                                             "exception browser=3 Error: boom entered with frame and trace"};
+  EXPECT_EQ(renderer->heard, expected);
+  EXPECT_NE(transcript.find(R"({"loading":true,"browser":3,"load_handler":true})"), std::string::npos)
+      << transcript;
 }
 
 // Outside a page function there is no current context and the engine makes

@@ -179,6 +179,54 @@ TEST(HelperRendererTest, QueriesTravelToTheBrowserAndAnswersComeBack) {
   EXPECT_EQ(seen, expected);
 }
 
+// Neither delegate gives a load handler, so a page's loading state reaches
+// nothing of the helper, and the helper sends nothing for it.
+TEST(HelperRendererTest, LoadingStateChangesFindNoLoadHandler) {
+  const std::vector<json> lines = Play(json::array({
+      {{"create_context", "main"}},
+      {{"loading", true}},
+      {{"loading", false}, {"can_go_back", true}},
+      {{"loading", true}, {"browser", 2}, {"can_go_forward", true}},
+  }));
+  const std::vector<json> expected = {
+      {{"loading", true}, {"browser", 1}, {"load_handler", false}},
+      {{"loading", false}, {"browser", 1}, {"load_handler", false}},
+      {{"loading", true}, {"browser", 2}, {"load_handler", false}},
+  };
+  EXPECT_EQ(LinesWith(lines, "loading"), expected);
+  EXPECT_TRUE(LinesWith(lines, "send").empty());
+}
+
+// An exception that the page leaves uncaught is passed over: nothing is
+// sent, the focus last reported and the page functions stay as they were,
+// and every framework object handed over is let go.
+TEST(HelperRendererTest, UncaughtExceptionsChangeNothing) {
+  const json query = {{"request", "ping"}, {"onSuccess", {{"$function", "ok"}}}};
+  const std::vector<json> lines = Play(json::array({
+      {{"create_context", "main"}},
+      {{"create_context", "child"}, {"browser", 2}},
+      {{"focus", "editable"}},
+      {{"uncaught_exception", "ReferenceError: x is not defined"}, {"context", "main"}},
+      {{"uncaught_exception", "TypeError: boom"}},
+      {{"focus", "editable"}},
+      {{"call", "cefQuery"}, {"args", {query}}, {"context", "main"}},
+      {{"deliver", "cefQueryMsg"}, {"args", {1, 1, true, "pong"}}},
+      {{"focus", "plain"}},
+  }));
+  const std::vector<json> expected = {
+      {{"send", kFocusMessage}, {"browser", 1}, {"args", {true}}},
+      {{"uncaught_exception", "ReferenceError: x is not defined"}, {"context", "main"}},
+      {{"uncaught_exception", "TypeError: boom"}, {"context", "child"}},
+      {{"send", "cefQueryMsg"}, {"browser", 1}, {"args", {1, 1, "ping", false}}},
+      {{"call", "cefQuery"}, {"args", {query}}, {"type", "int"}, {"returned", 1}},
+      {{"callback", "ok"}, {"args", {"pong"}}},
+      {{"delivered", "cefQueryMsg"}, {"handled", true}},
+      {{"send", kFocusMessage}, {"browser", 1}, {"args", {false}}},
+  };
+  std::vector<json> seen(lines.begin() + 2, lines.end());  // after process and scheme
+  EXPECT_EQ(seen, expected);
+}
+
 TEST(HelperRendererTest, GetPerfTestsListsTheTwentyThreeTests) {
   json expected = json::array();
   for (const std::string& name : kTestNames)

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -24,6 +23,7 @@
 #include "PPApiRTCModule.h"
 #include "PPApiRTCVideoInstance.h"
 #include "PluginFixture.h"
+#include "StressSettings.h"
 #include "TestPicture/I420Picture.h"
 
 namespace {
@@ -70,11 +70,6 @@ class StressAdapter : public PPApiRTCEngineDefaults {
   std::vector<std::shared_ptr<AgoraVideoSinker>> sinkers_;  // guarded by mutex_
 };
 
-int EnvInt(const char* name, int fallback) {
-  const char* value = std::getenv(name);
-  return value ? std::atoi(value) : fallback;
-}
-
 class VideoStressTest : public PluginFixture {
  protected:
   void SetUp() override {
@@ -94,8 +89,8 @@ class VideoStressTest : public PluginFixture {
 };
 
 TEST_F(VideoStressTest, FramesFlowWhileElementsAndSinkersComeAndGo) {
-  const int seconds = EnvInt("BRINDLE_STRESS_SECONDS", 4);
-  const unsigned seed = static_cast<unsigned>(EnvInt("BRINDLE_STRESS_SEED", static_cast<int>(std::random_device()())));
+  const int seconds = stress::StressSeconds(4);
+  const unsigned seed = stress::StressSeed();
   SCOPED_TRACE("BRINDLE_STRESS_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
 

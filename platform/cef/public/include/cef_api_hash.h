@@ -3,7 +3,7 @@
 #define CEF_INCLUDE_CEF_API_HASH_H_
 
 // Changes whenever an entry point or a struct of the boundary changes.
-#define CEF_API_HASH_PLATFORM "7f3c0a91d2e845b6brindle-cef-2"
+#define CEF_API_HASH_PLATFORM "7f3c0a91d2e845b6brindle-cef-3"
 
 #ifdef __cplusplus
 extern "C" {

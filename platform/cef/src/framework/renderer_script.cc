@@ -8,6 +8,7 @@
 #include "src/framework/dom_node.h"
 #include "src/framework/list_value.h"
 #include "src/framework/process_message.h"
+#include "src/framework/v8_stack_trace.h"
 #include "src/framework/value_json.h"
 
 namespace cef_framework {
@@ -26,6 +27,15 @@ class BadStep : public std::runtime_error {
 
 int BrowserIdOf(const Json& step) {
   return step.value("browser", kDefaultBrowserId);
+}
+
+// The boolean under |key|; false when it is absent.
+bool FlagOf(const Json& step, const char* key) {
+  if (!step.contains(key))
+    return false;
+  if (!step[key].is_boolean())
+    throw BadStep(std::string("\"") + key + "\" must be true or false");
+  return step[key].get<bool>();
 }
 
 template <class H, class T>
@@ -78,6 +88,10 @@ void RendererScript::RunStep(const Json& step) {
   } else if (step.contains("deliver")) {
     Deliver(step["deliver"].get<std::string>(), step.value("args", Json::array()),
             BrowserIdOf(step));
+  } else if (step.contains("loading")) {
+    ChangeLoadingState(step);
+  } else if (step.contains("uncaught_exception")) {
+    RaiseUncaughtException(step["uncaught_exception"].get<std::string>(), step);
   } else if (step.contains("exit")) {
     throw ExitRequest{step["exit"].get<int>()};
   } else {
@@ -175,6 +189,11 @@ V8Context& RendererScript::FindContext(const Json& step) {
   return *it->context;
 }
 
+std::string RendererScript::ContextName(const Json& step) const {
+  return step.contains("context") ? step["context"].get<std::string>()
+                                  : contexts_.back().name;
+}
+
 void RendererScript::Call(const std::string& function, const Json& args,
                           const Json& step) {
   if (!args.is_array())
@@ -238,6 +257,41 @@ void RendererScript::Deliver(const std::string& message_name, const Json& args,
                       handler_.get(), AsHandle<cef_browser_t>(&browser), PID_BROWSER,
                       Handle<cef_process_message_t>(message));
   Transcript::Write(Json{{"delivered", message_name}, {"handled", handled}});
+}
+
+void RendererScript::ChangeLoadingState(const Json& step) {
+  const bool loading = FlagOf(step, "loading");
+  const bool can_go_back = FlagOf(step, "can_go_back");
+  const bool can_go_forward = FlagOf(step, "can_go_forward");
+  const int browser_id = BrowserIdOf(step);
+  Browser& browser = EnsureBrowser(browser_id);
+  auto load_handler = ClientRef<cef_load_handler_t>::Adopt(
+      handler_ ? handler_.get()->get_load_handler(handler_.get()) : nullptr);
+  if (load_handler) {
+    load_handler.get()->on_loading_state_change(
+        load_handler.get(), AsHandle<cef_browser_t>(&browser), loading, can_go_back,
+        can_go_forward);
+  }
+  Transcript::Write(Json{{"loading", loading},
+                         {"browser", browser_id},
+                         {"load_handler", static_cast<bool>(load_handler)}});
+}
+
+void RendererScript::RaiseUncaughtException(const std::string& message,
+                                            const Json& step) {
+  Ref<V8Context> context(&FindContext(step));
+  const std::string context_name = ContextName(step);
+  Ref<V8Exception> exception(new V8Exception(cef_common::Utf8ToUtf16(message)));
+  Ref<V8StackTrace> stack_trace(new V8StackTrace);
+  if (handler_) {
+    context->Enter();
+    handler_.get()->on_uncaught_exception(
+        handler_.get(), Handle<cef_browser_t>(context->browser()),
+        Handle<cef_frame_t>(context->frame()), Handle<cef_v8context_t>(context),
+        Handle<cef_v8exception_t>(exception), Handle<cef_v8stack_trace_t>(stack_trace));
+    context->Exit();
+  }
+  Transcript::Write(Json{{"uncaught_exception", message}, {"context", context_name}});
 }
 
 }  // namespace cef_framework

@@ -4,8 +4,11 @@
 #include "src/wrapper/dom_node_proxy.h"
 #include "src/wrapper/frame_proxy.h"
 #include "src/wrapper/list_value_proxy.h"
+#include "src/wrapper/load_handler_bridge.h"
 #include "src/wrapper/process_message_proxy.h"
 #include "src/wrapper/v8_context_proxy.h"
+#include "src/wrapper/v8_exception_proxy.h"
+#include "src/wrapper/v8_stack_trace_proxy.h"
 
 namespace cef_wrapper {
 namespace {
@@ -30,6 +33,10 @@ void OnBrowserDestroyed(Self* self, cef_browser_t* browser) {
   HandlerOf(self)->OnBrowserDestroyed(BorrowHandle<BrowserProxy>(browser));
 }
 
+cef_load_handler_t* GetLoadHandler(Self* self) {
+  return LoadHandlerBridge::Wrap(HandlerOf(self)->GetLoadHandler());
+}
+
 void OnContextCreated(Self* self, cef_browser_t* browser, cef_frame_t* frame,
                       cef_v8context_t* context) {
   HandlerOf(self)->OnContextCreated(BorrowHandle<BrowserProxy>(browser),
@@ -42,6 +49,16 @@ void OnContextReleased(Self* self, cef_browser_t* browser, cef_frame_t* frame,
   HandlerOf(self)->OnContextReleased(BorrowHandle<BrowserProxy>(browser),
                                      BorrowHandle<FrameProxy>(frame),
                                      BorrowHandle<V8ContextProxy>(context));
+}
+
+void OnUncaughtException(Self* self, cef_browser_t* browser, cef_frame_t* frame,
+                         cef_v8context_t* context, cef_v8exception_t* exception,
+                         cef_v8stack_trace_t* stack_trace) {
+  HandlerOf(self)->OnUncaughtException(BorrowHandle<BrowserProxy>(browser),
+                                       BorrowHandle<FrameProxy>(frame),
+                                       BorrowHandle<V8ContextProxy>(context),
+                                       BorrowHandle<V8ExceptionProxy>(exception),
+                                       BorrowHandle<V8StackTraceProxy>(stack_trace));
 }
 
 void OnFocusedNodeChanged(Self* self, cef_browser_t* browser, cef_frame_t* frame,
@@ -68,8 +85,10 @@ RenderProcessHandlerBridge::RenderProcessHandlerBridge(
   c().on_web_kit_initialized = &OnWebKitInitialized;
   c().on_browser_created = &OnBrowserCreated;
   c().on_browser_destroyed = &OnBrowserDestroyed;
+  c().get_load_handler = &GetLoadHandler;
   c().on_context_created = &OnContextCreated;
   c().on_context_released = &OnContextReleased;
+  c().on_uncaught_exception = &OnUncaughtException;
   c().on_focused_node_changed = &OnFocusedNodeChanged;
   c().on_process_message_received = &OnProcessMessageReceived;
 }

@@ -38,6 +38,7 @@ typedef struct cef_domnode_t cef_domnode_t;
 typedef struct cef_v8context_t cef_v8context_t;
 typedef struct cef_v8value_t cef_v8value_t;
 typedef struct cef_v8exception_t cef_v8exception_t;
+typedef struct cef_v8stack_trace_t cef_v8stack_trace_t;
 
 // One element of a list value.
 typedef struct cef_list_item_t {
@@ -65,6 +66,13 @@ typedef struct cef_client_base_t {
   void (*release)(struct cef_client_base_t* self);
 } cef_client_base_t;
 
+typedef struct cef_load_handler_t {
+  cef_client_base_t base;
+  void (*on_loading_state_change)(struct cef_load_handler_t* self,
+                                  cef_browser_t* browser, int is_loading,
+                                  int can_go_back, int can_go_forward);
+} cef_load_handler_t;
+
 typedef struct cef_render_process_handler_t {
   cef_client_base_t base;
   void (*on_render_thread_created)(struct cef_render_process_handler_t* self,
@@ -74,12 +82,20 @@ typedef struct cef_render_process_handler_t {
                              cef_browser_t* browser);
   void (*on_browser_destroyed)(struct cef_render_process_handler_t* self,
                                cef_browser_t* browser);
+  // Returns a new reference, or null.
+  cef_load_handler_t* (*get_load_handler)(
+      struct cef_render_process_handler_t* self);
   void (*on_context_created)(struct cef_render_process_handler_t* self,
                              cef_browser_t* browser, cef_frame_t* frame,
                              cef_v8context_t* context);
   void (*on_context_released)(struct cef_render_process_handler_t* self,
                               cef_browser_t* browser, cef_frame_t* frame,
                               cef_v8context_t* context);
+  void (*on_uncaught_exception)(struct cef_render_process_handler_t* self,
+                                cef_browser_t* browser, cef_frame_t* frame,
+                                cef_v8context_t* context,
+                                cef_v8exception_t* exception,
+                                cef_v8stack_trace_t* stack_trace);
   void (*on_focused_node_changed)(struct cef_render_process_handler_t* self,
                                   cef_browser_t* browser, cef_frame_t* frame,
                                   cef_domnode_t* node);
