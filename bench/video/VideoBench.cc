@@ -61,16 +61,21 @@ class TwoVideos {
   VideoPage::Video spare_;
 };
 
+// Where an upload reads a frame's three planes, each without padding.
+struct Planes {
+  const uint8_t* y;
+  const uint8_t* u;
+  const uint8_t* v;
+};
+
+Planes PlanesOf(const picture::I420Picture& frame) { return {frame.data_y(), frame.data_u(), frame.data_v()}; }
+
 // The uploads, draw and finish of the shader path issued straight to a
 // context, with the program, textures and quad its element left bound.
 class BareShaderPath {
  public:
-  BareShaderPath(TwoVideos& page, PP_Resource context) : gl_(page.gl()), context_(context), size_(page.size()) {
-    const picture::I420Picture& frame = page.frame();
-    planes_[0] = frame.data_y();
-    planes_[1] = frame.data_u();
-    planes_[2] = frame.data_v();
-  }
+  BareShaderPath(TwoVideos& page, PP_Resource context, Planes planes)
+      : gl_(page.gl()), context_(context), size_(page.size()), planes_{planes.y, planes.u, planes.v} {}
 
   void Draw() {
     static constexpr GLenum kUnits[] = {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2};
@@ -92,8 +97,11 @@ class BareShaderPath {
   const uint8_t* planes_[3];
 };
 
-// Each repetition starts as the real stream leaves it: the previous frame
-// just uploaded and drawn, with what that did to the caches.
+// Each repetition follows the upload and draw of the copy taken before, as
+// in the real stream: ours hands its frame over to the element, the
+// baseline's copy is drawn by bare GL on the spare element's context. Each
+// copy thus lands in a buffer an upload has just read, and finds the
+// caches as the other side does.
 void FrameIntake(benchmark::State& state, FrameSize size) {
   TwoVideos page(size);
   if (!page.ready()) return state.SkipWithError("no video element");
@@ -101,6 +109,8 @@ void FrameIntake(benchmark::State& state, FrameSize size) {
   const size_t y_bytes = size_t(frame.stride_y()) * frame.height();
   const size_t uv_bytes = size_t(frame.stride_u()) * frame.chroma_height();
   std::vector<uint8_t> copy(y_bytes + 2 * uv_bytes);
+  BareShaderPath draw_copy(page, page.spare_context(),
+                           {copy.data(), copy.data() + y_bytes, copy.data() + y_bytes + uv_bytes});
   const auto plain_copy = [&] {
     std::memcpy(copy.data(), frame.data_y(), y_bytes);
     std::memcpy(copy.data() + y_bytes, frame.data_u(), uv_bytes);
@@ -122,8 +132,7 @@ void FrameIntake(benchmark::State& state, FrameSize size) {
         double timed = 0;
         for (int64_t i = 0; i < repetitions; ++i) {
           timed += bench::TimeLoop(1, plain_copy);
-          page.Deliver();
-          page.HandOver();
+          draw_copy.Draw();
         }
         return timed;
       });
@@ -132,7 +141,7 @@ void FrameIntake(benchmark::State& state, FrameSize size) {
 void HandOverAndDraw(benchmark::State& state, FrameSize size) {
   TwoVideos page(size);
   if (!page.ready()) return state.SkipWithError("no video element");
-  BareShaderPath bare(page, page.spare_context());
+  BareShaderPath bare(page, page.spare_context(), PlanesOf(page.frame()));
   bench::MeasurePair(
       state,
       [&](int64_t repetitions) {
@@ -237,7 +246,7 @@ class CpuConversionPath {
 void ShaderPathVsCpuConversion(benchmark::State& state, FrameSize size) {
   TwoVideos page(size);
   if (!page.ready()) return state.SkipWithError("no video element");
-  BareShaderPath shader(page, page.shown_context());
+  BareShaderPath shader(page, page.shown_context(), PlanesOf(page.frame()));
   CpuConversionPath cpu(page, page.spare_context());
   if (const char* failure = cpu.Prepare()) return state.SkipWithError(failure);
   bench::MeasurePair(
