@@ -1,65 +1,107 @@
-// Runs every benchmark, then prints each hot path's time against its
-// physical baseline measured in the same run. Benchmarks come in pairs
-// named "<path>/ours" and "<path>/baseline"; a benchmark outside a pair
-// reports its figures as counters, listed after the table.
+// Runs every benchmark, then prints each hot path against its physical
+// baseline: the median of the ratios of pairs timed alternately, and their
+// spread. A benchmark that is not a pair reports its figures as counters,
+// listed after the table.
+//
+// The plug-in writes lines of its own to standard output; they go to
+// /dev/null, and the results to where standard output pointed.
 
 #include <benchmark/benchmark.h>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
+
+#include "Pairing.h"
 
 namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> others;
     for (const Run& run : runs) {
-      // With repetitions the median, reported after the runs, is the figure.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
       const std::string& name = run.run_name.function_name;
-      const size_t slash = name.rfind('/');
-      const std::string side = slash == std::string::npos ? "" : name.substr(slash + 1);
-      if (side != "ours" && side != "baseline") {
-        if (!run.counters.empty()) figures_[name] = run.counters;
+      const std::optional<bench::PairFigures> pair =
+          run.error_occurred ? std::nullopt : bench::PairFiguresOf(run.counters);
+      if (pair) {
+        pairs_[name] = *pair;
+        // Progress, on the error stream: the table comes at the end.
+        GetErrorStream() << Row(name, *pair) << std::flush;
         continue;
       }
-      times_[name.substr(0, slash)][side] = run.GetAdjustedRealTime();
-      units_[name.substr(0, slash)] = benchmark::GetTimeUnitString(run.time_unit);
+      others.push_back(run);
+      if (!run.error_occurred && !run.counters.empty()) figures_[name] = run.counters;
     }
+    if (!others.empty()) ConsoleReporter::ReportRuns(others);
   }
 
-  void PrintRatios() const {
-    std::printf("\n%-44s %14s %14s %8s\n", "hot path", "ours", "baseline", "ratio");
-    for (const auto& [path, sides] : times_) {
-      auto ours = sides.find("ours");
-      auto baseline = sides.find("baseline");
-      if (ours == sides.end() || baseline == sides.end() || baseline->second <= 0) continue;
-      const std::string& unit = units_.at(path);
-      std::printf("%-44s %11.1f %-2s %11.1f %-2s %8.2f\n", path.c_str(), ours->second, unit.c_str(),
-                  baseline->second, unit.c_str(), ours->second / baseline->second);
-    }
+  void PrintRatios() {
+    std::ostream& out = GetOutputStream();
+    out << Format("\n%-44s %10s %10s %6s %11s %11s %5s\n", "hot path", "ours", "baseline", "ratio", "middle half",
+                  "all pairs", "pairs");
+    for (const auto& [path, pair] : pairs_) out << Row(path, pair);
     for (const auto& [name, counters] : figures_) {
-      std::printf("\n%s:", name.c_str());
-      for (const auto& [key, counter] : counters) std::printf("  %s %.2f", key.c_str(), counter.value);
-      std::printf("\n");
+      out << "\n" << name << ":";
+      for (const auto& [key, counter] : counters) out << Format("  %s %.2f", key.c_str(), counter.value);
+      out << "\n";
     }
+    out.flush();
   }
 
  private:
-  std::map<std::string, std::map<std::string, double>> times_;
-  std::map<std::string, std::string> units_;
+  template <typename... Args>
+  static std::string Format(const char* format, Args... args) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, args...);
+    return line;
+  }
+
+  static std::string Row(const std::string& path, const bench::PairFigures& pair) {
+    return Format("%-44s %10s %10s %6.2f %5.2f-%-5.2f %5.2f-%-5.2f %5d\n", path.c_str(), Time(pair.ours).c_str(),
+                  Time(pair.baseline).c_str(), pair.ratio, pair.ratio_q1, pair.ratio_q3, pair.ratio_min,
+                  pair.ratio_max, pair.pairs);
+  }
+
+  // In the unit that leaves one to three digits before the point.
+  static std::string Time(double seconds) {
+    if (seconds < 1e-6) return Format("%.1f ns", seconds * 1e9);
+    if (seconds < 1e-3) return Format("%.1f us", seconds * 1e6);
+    return Format("%.1f ms", seconds * 1e3);
+  }
+
+  std::map<std::string, bench::PairFigures> pairs_;
   std::map<std::string, benchmark::UserCounters> figures_;
 };
+
+// Points standard output at /dev/null and answers a descriptor for where
+// it pointed before.
+int SetStandardOutputAside() {
+  std::fflush(stdout);
+  const int results = dup(STDOUT_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  close(null);
+  return results;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  const int results_fd = SetStandardOutputAside();
+  __gnu_cxx::stdio_filebuf<char> results(results_fd, std::ios::out);
+  std::ostream out(&results);
+  // Colours only for a terminal, where standard output pointed.
+  RatioReporter reporter(isatty(results_fd) ? RatioReporter::OO_Defaults : RatioReporter::OO_Tabular);
+  reporter.SetOutputStream(&out);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();

@@ -7,7 +7,7 @@
 
 #include "BenchPage.h"
 #include "PPApiRTCInstance.h"
-#include "ppapi/cpp/module.h"
+#include "Pairing.h"
 #include "ppapi/cpp/var_array.h"
 #include "ppapi/cpp/var_dictionary.h"
 
@@ -15,51 +15,51 @@ namespace {
 
 const nlohmann::json kJoin = {{"command", "joinChannel"}, {"uId", 5}, {"cId", "class-101"}, {"cKey", "key"}};
 
-void DispatchOurs(benchmark::State& state) {
-  BenchPage page;
-  host::Host& host = page.host();
-  PP_Var message = host.vars().FromJson(kJoin);
-  pp::Instance* engine = pp::Module::Get()->InstanceForPPInstance(page.engine());
-  int n = 0;
-  for (auto _ : state) {
-    engine->HandleMessage(pp::Var(message));
-    if (++n % 1024 == 0) host.ClearEvents();
-  }
-  host.vars().Release(message);
-}
-BENCHMARK(DispatchOurs)->Name("page dispatch/ours");
-
-void DispatchBaseline(benchmark::State& state) {
-  BenchPage page;
-  host::Host& host = page.host();
-  PP_Var message = host.vars().FromJson(kJoin);
-  auto* engine = static_cast<PPApiRTCInstance*>(pp::Module::Get()->InstanceForPPInstance(page.engine()));
+// The minimal equivalent: one pass writing the log line, then the command.
+void DispatchMinimally(PPApiRTCInstance* engine, const pp::Var& message) {
   PPApiRTCEngineInterface* adapter = engine->rtcEngine();
-  int n = 0;
-  for (auto _ : state) {
-    const pp::VarDictionary dictionary{pp::Var(message)};
-    const pp::VarArray keys = dictionary.GetKeys();
-    std::string log = "{";
-    for (uint32_t i = 0; i < keys.GetLength(); ++i) {
-      const pp::Var key = keys.Get(i);
-      const pp::Var value = dictionary.Get(key);
-      log += key.AsString();
-      log += " = ";
-      log += key.AsString() == "cKey" ? "***" : value.is_string() ? value.AsString() : std::to_string(value.AsInt());
-      log += "; ";
-    }
-    log += "}";
-    adapter->writeLog(log);
-    if (dictionary.Get(pp::Var("command")).AsString() == "joinChannel") {
-      const std::string channel = dictionary.Get(pp::Var("cId")).AsString();
-      const std::string key = dictionary.Get(pp::Var("cKey")).AsString();
-      adapter->joinChannel(channel.c_str(), key.c_str(), dictionary.Get(pp::Var("uId")).AsInt());
-      engine->PostMessage(pp::Var(R"({"command":"joinChannel","status":0,"message":"Join channel successfully."})"));
-    }
-    if (++n % 1024 == 0) host.ClearEvents();
+  const pp::VarDictionary dictionary{message};
+  const pp::VarArray keys = dictionary.GetKeys();
+  std::string log = "{";
+  for (uint32_t i = 0; i < keys.GetLength(); ++i) {
+    const pp::Var key = keys.Get(i);
+    const pp::Var value = dictionary.Get(key);
+    log += key.AsString();
+    log += " = ";
+    log += key.AsString() == "cKey" ? "***" : value.is_string() ? value.AsString() : std::to_string(value.AsInt());
+    log += "; ";
   }
+  log += "}";
+  adapter->writeLog(log);
+  if (dictionary.Get(pp::Var("command")).AsString() == "joinChannel") {
+    const std::string channel = dictionary.Get(pp::Var("cId")).AsString();
+    const std::string key = dictionary.Get(pp::Var("cKey")).AsString();
+    adapter->joinChannel(channel.c_str(), key.c_str(), dictionary.Get(pp::Var("uId")).AsInt());
+    engine->PostMessage(pp::Var(R"({"command":"joinChannel","status":0,"message":"Join channel successfully."})"));
+  }
+}
+
+void Dispatch(benchmark::State& state) {
+  BenchPage page;
+  host::Host& host = page.host();
+  PP_Var message = host.vars().FromJson(kJoin);
+  PPApiRTCInstance* engine = page.element();
+  bench::MeasurePair(
+      state,
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          engine->HandleMessage(pp::Var(message));
+          page.Posted();
+        });
+      },
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          DispatchMinimally(engine, pp::Var(message));
+          page.Posted();
+        });
+      });
   host.vars().Release(message);
 }
-BENCHMARK(DispatchBaseline)->Name("page dispatch/baseline");
+BENCHMARK(Dispatch)->Name("page dispatch, with the log form")->Apply(bench::Paired);
 
 }  // namespace

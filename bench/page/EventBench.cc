@@ -6,66 +6,69 @@
 #include <cstdio>
 
 #include "BenchPage.h"
-#include "PPApiRTCInstance.h"
+#include "Pairing.h"
 #include "QxJsonText.h"
 #include "ppapi/cpp/instance.h"
-#include "ppapi/cpp/module.h"
 
 namespace {
 
-void EventFormatOurs(benchmark::State& state) {
+constexpr char kEventFormat[] = R"({"notify":"remoteUserJoined","uId":%d,"streamMark":"%s","mute":%d})";
+
+std::string FormatOurs(uint32_t uid) {
+  return QxJsonText()
+      .Add("notify", "remoteUserJoined")
+      .Add("uId", static_cast<int32_t>(uid))
+      .Add("streamMark", "Cam")
+      .Add("mute", 0)
+      .Finish();
+}
+
+void FormatBaseline(uint32_t uid, char (&buffer)[128]) {
+  std::snprintf(buffer, sizeof(buffer), kEventFormat, static_cast<int32_t>(uid), "Cam", 0);
+}
+
+void EventFormat(benchmark::State& state) {
   uint32_t uid = 1000;
-  for (auto _ : state) {
-    std::string text = QxJsonText()
-                           .Add("notify", "remoteUserJoined")
-                           .Add("uId", static_cast<int32_t>(uid++))
-                           .Add("streamMark", "Cam")
-                           .Add("mute", 0)
-                           .Finish();
-    benchmark::DoNotOptimize(text);
-  }
+  bench::MeasurePair(
+      state,
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          std::string text = FormatOurs(uid++);
+          benchmark::DoNotOptimize(text);
+        });
+      },
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          char buffer[128];
+          FormatBaseline(uid++, buffer);
+          std::string text(buffer);
+          benchmark::DoNotOptimize(text);
+        });
+      });
 }
-BENCHMARK(EventFormatOurs)->Name("event format/ours");
+BENCHMARK(EventFormat)->Name("event format")->Apply(bench::Paired);
 
-void EventFormatBaseline(benchmark::State& state) {
-  uint32_t uid = 1000;
-  for (auto _ : state) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof(buffer), R"({"notify":"remoteUserJoined","uId":%d,"streamMark":"%s","mute":%d})",
-                  static_cast<int32_t>(uid++), "Cam", 0);
-    std::string text(buffer);
-    benchmark::DoNotOptimize(text);
-  }
-}
-BENCHMARK(EventFormatBaseline)->Name("event format/baseline");
-
-PPApiRTCInstance* EngineElement(BenchPage& page) {
-  return static_cast<PPApiRTCInstance*>(pp::Module::Get()->InstanceForPPInstance(page.engine()));
-}
-
-void EventPostOurs(benchmark::State& state) {
+void EventPost(benchmark::State& state) {
   BenchPage page;
-  PPApiRTCInstance* engine = EngineElement(page);
+  PPApiRTCInstance* engine = page.element();
   uint32_t uid = 1000;
-  for (auto _ : state) {
-    engine->NotifyRemoteUserJoined(uid++, "Cam", false);
-    if (uid % 1024 == 0) page.host().ClearEvents();
-  }
+  bench::MeasurePair(
+      state,
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          engine->NotifyRemoteUserJoined(uid++, "Cam", false);
+          page.Posted();
+        });
+      },
+      [&](int64_t repetitions) {
+        return bench::TimeLoop(repetitions, [&] {
+          char buffer[128];
+          FormatBaseline(uid++, buffer);
+          engine->PostMessage(pp::Var(buffer));
+          page.Posted();
+        });
+      });
 }
-BENCHMARK(EventPostOurs)->Name("event post/ours");
-
-void EventPostBaseline(benchmark::State& state) {
-  BenchPage page;
-  PPApiRTCInstance* engine = EngineElement(page);
-  uint32_t uid = 1000;
-  for (auto _ : state) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof(buffer), R"({"notify":"remoteUserJoined","uId":%d,"streamMark":"%s","mute":%d})",
-                  static_cast<int32_t>(uid++), "Cam", 0);
-    engine->PostMessage(pp::Var(buffer));
-    if (uid % 1024 == 0) page.host().ClearEvents();
-  }
-}
-BENCHMARK(EventPostBaseline)->Name("event post/baseline");
+BENCHMARK(EventPost)->Name("event post")->Apply(bench::Paired);
 
 }  // namespace
