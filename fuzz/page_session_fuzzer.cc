@@ -54,11 +54,9 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kFailingCall
 // sent out go to standard error: the way to read a crashing input.
 const bool g_trace = std::getenv("BRINDLE_FUZZ_TRACE") != nullptr;
 
-void Trace(const char* what, const std::string& detail) {
-  static const auto start = std::chrono::steady_clock::now();
-  if (!g_trace) return;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  std::fprintf(stderr, "%6lld ms %s %s\n", static_cast<long long>(ms.count()), what, detail.c_str());
+// At the page host's time of the step or event.
+void Trace(double t_ms, const char* what, const std::string& detail) {
+  if (g_trace) std::fprintf(stderr, "%8.1f ms %s %s\n", t_ms, what, detail.c_str());
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -138,14 +136,13 @@ class SessionPlayer {
     if (!host_.AttachPlugin(browser_.plugin, &error)) Fail("the module does not start", error);
     elements_.push_back(host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", session.engine_type}}));
     for (const Step& step : session.steps) Run(step);
-    Trace("teardown", "");
+    Trace(host_.NowMs(), "teardown", "");
     TearDown(session.teardown);
-    Trace("torn down", "");
   }
 
  private:
   void Run(const Step& step) {
-    if (g_trace) Trace("step", Describe(step));
+    if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
     switch (step.kind) {
       case Step::Kind::kCommand: {
         PP_Var message = host_.vars().MakeDictionary();
@@ -213,7 +210,7 @@ class SessionPlayer {
 
 void CheckPageTexts(const host::Host& host) {
   for (const host::HostEvent& event : host.Events()) {
-    Trace("sent", event.text);
+    Trace(event.t_ms, "sent", event.text);
     if (event.kind != host::HostEvent::Kind::kPage) continue;
     if (!event.is_text) Fail("a value that is not text was posted to the page", event.value.dump());
     const nlohmann::json parsed = nlohmann::json::parse(event.text, nullptr, /*allow_exceptions=*/false,
