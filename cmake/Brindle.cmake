@@ -20,6 +20,17 @@ if(BRINDLE_SANITIZE)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
 
+# The clang AddressSanitizer build is also the fuzz build: every library in
+# it carries libFuzzer's coverage counters, so the fuzzer is guided by what
+# it reaches in the plug-in, the stand-ins and the host, not in itself
+# alone. Programs without libFuzzer get the sanitizer runtime's empty hooks.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND BRINDLE_SANITIZE MATCHES "address")
+  set(BRINDLE_FUZZ ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+else()
+  set(BRINDLE_FUZZ OFF)
+endif()
+
 # Warnings are errors for our own code only; third-party headers are
 # included as system headers and stay quiet.
 function(brindle_warnings target)

@@ -302,7 +302,7 @@ void Host::PostJsonToPlugin(PP_Instance instance, const nlohmann::json& message)
 }
 
 void Host::RunFor(std::chrono::milliseconds duration) {
-  main_loop_.RunUntilTime(MainLoop::Clock::now() + duration);
+  main_loop_.RunUntilTime(ns::control::Now() + duration);
 }
 
 bool Host::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

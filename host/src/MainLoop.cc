@@ -13,7 +13,7 @@ constexpr auto kPredicatePoll = std::chrono::milliseconds(5);
 MainLoop::MainLoop() : main_thread_(std::this_thread::get_id()) {}
 
 void MainLoop::Post(int32_t delay_ms, Task task) {
-  const auto due = Clock::now() + std::chrono::milliseconds(std::max(delay_ms, 0));
+  const auto due = ns::control::Now() + std::chrono::milliseconds(std::max(delay_ms, 0));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.emplace(Key{due, sequence_++}, std::move(task));
@@ -31,11 +31,11 @@ void MainLoop::PostTask(int32_t delay_ms, std::function<void()> task) {
 
 bool MainLoop::TakeDue(Clock::time_point limit, Task* task, Clock::time_point* next_due) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const auto now = Clock::now();
+  const auto now = ns::control::Now();
   if (tasks_.empty() || std::get<0>(tasks_.begin()->first) > now) {
     *next_due = tasks_.empty() ? limit : std::min(limit, std::get<0>(tasks_.begin()->first));
-    wake_.wait_until(lock, std::min(*next_due, limit));
-    if (tasks_.empty() || std::get<0>(tasks_.begin()->first) > Clock::now()) return false;
+    waiter_.WaitUntil(lock, std::min(*next_due, limit));
+    if (tasks_.empty() || std::get<0>(tasks_.begin()->first) > ns::control::Now()) return false;
   }
   auto first = tasks_.begin();
   *task = std::move(first->second);
@@ -44,7 +44,7 @@ bool MainLoop::TakeDue(Clock::time_point limit, Task* task, Clock::time_point* n
 }
 
 void MainLoop::RunUntilTime(Clock::time_point limit) {
-  while (Clock::now() < limit) {
+  while (ns::control::Now() < limit) {
     Task task;
     Clock::time_point next_due;
     if (!TakeDue(limit, &task, &next_due)) continue;
@@ -57,10 +57,10 @@ void MainLoop::RunUntilTime(Clock::time_point limit) {
 }
 
 bool MainLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = ns::control::Now() + timeout;
   while (!done()) {
-    if (Clock::now() >= deadline) return done();
-    RunUntilTime(std::min(deadline, Clock::now() + kPredicatePoll));
+    if (ns::control::Now() >= deadline) return done();
+    RunUntilTime(std::min(deadline, ns::control::Now() + kPredicatePoll));
   }
   return true;
 }

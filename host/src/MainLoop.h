@@ -10,15 +10,16 @@
 #include <tuple>
 
 #include "ppapi/c/pp_completion_callback.h"
+#include "simulated_clock.h"
 
 namespace host {
 
 // The browser's main thread for the plug-in: delayed tasks, run in due
 // order (first posted first among equals) on the thread that runs the
-// loop. Posting is safe from any thread.
+// loop, by the stand-ins' clock. Posting is safe from any thread.
 class MainLoop {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = ns::control::SimulatedClock;
 
   MainLoop();
 
@@ -55,6 +56,7 @@ class MainLoop {
   std::thread::id main_thread_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  ns::control::ClockWaiter waiter_{mutex_, wake_};
   uint64_t sequence_ = 0;           // guarded by mutex_
   std::map<Key, Task> tasks_;       // guarded by mutex_
 };

@@ -3,12 +3,14 @@
 #include <thread>
 
 #include "dispatch/dispatch.h"
+#include "simulated_clock.h"
 
 namespace dispatch {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ns::control::SimulatedClock;
+using ns::control::Now;
 
 class Timer;
 
@@ -32,7 +34,7 @@ class TimerThread {
   }
 
  private:
-  TimerThread() : thread_([this] { Run(); }) { thread_.detach(); }
+  TimerThread() : waiter_(mutex_, wake_), thread_([this] { Run(); }) { thread_.detach(); }
   void Run();
 
   std::mutex mutex_;
@@ -42,6 +44,7 @@ class TimerThread {
     uint64_t generation;
   };
   std::multimap<Clock::time_point, Entry> due_;  // guarded by mutex_
+  ns::control::ClockWaiter waiter_;
   std::thread thread_;
 };
 
@@ -57,7 +60,7 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
     start_delay_ = start_delay;
     interval_ = interval;
     ++generation_;  // firings scheduled under the old settings are dropped
-    if (resumed_ && !cancelled_) ScheduleLocked(Clock::now() + start_delay_);
+    if (resumed_ && !cancelled_) ScheduleLocked(Now() + start_delay_);
   }
 
   void setEventHandler(Block handler) override {
@@ -69,7 +72,7 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
     std::lock_guard<std::mutex> lock(mutex_);
     if (resumed_ || cancelled_) return;
     resumed_ = true;
-    ScheduleLocked(Clock::now() + start_delay_);
+    ScheduleLocked(Now() + start_delay_);
   }
 
   void cancel() override {
@@ -98,7 +101,7 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
     if (interval_.count() <= 0) return;
     // The next firing keeps the schedule; missed ones are not made up.
     Clock::time_point next = due + interval_;
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = Now();
     while (next <= now) next += interval_;
     ScheduleLocked(next);
   }
@@ -136,8 +139,8 @@ void TimerThread::Run() {
       continue;
     }
     const Clock::time_point due = due_.begin()->first;
-    if (Clock::now() < due) {
-      wake_.wait_until(lock, due);
+    if (Now() < due) {
+      waiter_.WaitUntil(lock, due);
       continue;
     }
     Entry entry = std::move(due_.begin()->second);

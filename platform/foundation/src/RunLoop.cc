@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "simulated_clock.h"
+
 namespace ns {
 
 RunLoop& RunLoop::main() {
@@ -19,6 +21,8 @@ RunLoop& RunLoop::current() {
 }
 
 bool RunLoop::isMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
+void RunLoop::runOnce() { runUntilDate(control::Now()); }
 
 void RunLoop::performBlock(std::function<void()> block) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -55,7 +59,7 @@ Timer::Timer(double interval_seconds, bool repeats, Block block)
     : interval_(interval_seconds > 0 ? interval_seconds : 0.0001),
       repeats_(repeats),
       block_(std::move(block)),
-      fire_date_(RunLoop::Clock::now() + std::chrono::duration_cast<RunLoop::Clock::duration>(interval_)) {}
+      fire_date_(control::Now() + std::chrono::duration_cast<RunLoop::Clock::duration>(interval_)) {}
 
 std::shared_ptr<Timer> Timer::scheduledTimer(double interval_seconds, bool repeats, Block block) {
   auto timer = std::make_shared<Timer>(interval_seconds, repeats, std::move(block));

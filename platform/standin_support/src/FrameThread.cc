@@ -29,14 +29,14 @@ void FrameThread::SetRunning(bool running) {
 }
 
 void FrameThread::Loop() {
-  auto next = std::chrono::steady_clock::now();
+  auto next = ns::control::Now();
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+      if (waiter_.WaitUntil(lock, next, [this] { return stopping_; })) return;
     }
     tick_();
-    next = std::max(next + period_, std::chrono::steady_clock::now());
+    next = std::max(next + period_, ns::control::Now());
   }
 }
 

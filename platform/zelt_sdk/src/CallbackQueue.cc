@@ -18,7 +18,7 @@ void CallbackQueue::Post(std::chrono::milliseconds delay, Task task, bool period
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
-    tasks_.emplace(Key{Clock::now() + delay, next_sequence_++}, Entry{std::move(task), periodic});
+    tasks_.emplace(Key{ns::control::Now() + delay, next_sequence_++}, Entry{std::move(task), periodic});
   }
   wake_.notify_one();
 }
@@ -28,7 +28,7 @@ void CallbackQueue::Flush() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
-    Clock::time_point due = Clock::now();
+    Clock::time_point due = ns::control::Now();
     for (const auto& [key, entry] : tasks_) {
       if (!entry.periodic) due = std::max(due, key.first);
     }
@@ -72,8 +72,8 @@ void CallbackQueue::Run() {
     auto first = tasks_.begin();
     // A copy: the entry may go while the lock is released.
     const Clock::time_point due = first->first.first;
-    if (due > Clock::now()) {
-      wake_.wait_until(lock, due);
+    if (due > ns::control::Now()) {
+      waiter_.WaitUntil(lock, due);
       continue;
     }
     Task task = std::move(first->second.task);

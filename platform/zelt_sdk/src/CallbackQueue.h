@@ -11,13 +11,15 @@
 #include <thread>
 #include <utility>
 
+#include "simulated_clock.h"
+
 namespace zelt {
 
 // One thread of the SDK running tasks when they are due, in due order, and
 // in posting order among tasks due at once. Any thread may post.
 class CallbackQueue {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = ns::control::SimulatedClock;
   using Task = std::function<void()>;
 
   CallbackQueue();
@@ -45,6 +47,7 @@ class CallbackQueue {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  ns::control::ClockWaiter waiter_{mutex_, wake_};
   std::map<Key, Entry> tasks_;  // guarded by mutex_
   uint64_t next_sequence_ = 0;  // guarded by mutex_
   bool stopping_ = false;       // guarded by mutex_

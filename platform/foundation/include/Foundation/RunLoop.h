@@ -27,7 +27,7 @@ class RunLoop {
   // come, each once. Never waits.
   void runUntilDate(Clock::time_point limit);
   // The same with a limit date of now.
-  void runOnce() { runUntilDate(Clock::now()); }
+  void runOnce();
 
   // Queues a block for the loop's next pass. Callable from any thread.
   void performBlock(std::function<void()> block);

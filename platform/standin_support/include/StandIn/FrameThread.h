@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "simulated_clock.h"
+
 namespace standin {
 
 // A thread of a simulated engine's own that runs a tick at a steady period
@@ -31,6 +33,7 @@ class FrameThread {
   const std::function<void()> tick_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  ns::control::ClockWaiter waiter_{mutex_, wake_};
   bool stopping_ = false;  // guarded by mutex_
   std::thread thread_;     // touched only by SetRunning's caller
 };
