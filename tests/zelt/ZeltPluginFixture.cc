@@ -30,7 +30,8 @@ bool ZeltPluginFixture::Shows(PP_Instance video, const Points& points) {
 }
 
 bool ZeltPluginFixture::ShowsMirroredCamera(PP_Instance video) {
-  return Shows(video, {{{240, 60}, kRed}, {{80, 60}, kGreen}, {{240, 180}, kBlue}, {{80, 180}, kWhite}});
+  const std::optional<host::GraphicsHost::Image> image = host_.graphics()->ReadVisibleImage(video);
+  return image && zelt_view::ShowsMirroredCamera(*image);
 }
 
 bool ZeltPluginFixture::ShowsPlaceholder(PP_Instance video) {

@@ -17,10 +17,10 @@ class ZeltPluginFixture : public PluginLibraryFixture {
   using Rgb = zelt_view::Rgb;
   using Points = std::vector<std::pair<std::array<int, 2>, Rgb>>;
 
-  static constexpr Rgb kRed{255, 0, 0};
-  static constexpr Rgb kGreen{0, 255, 1};
-  static constexpr Rgb kBlue{0, 0, 255};
-  static constexpr Rgb kWhite{255, 255, 255};
+  static constexpr Rgb kRed = zelt_view::kRed;
+  static constexpr Rgb kGreen = zelt_view::kGreen;
+  static constexpr Rgb kBlue = zelt_view::kBlue;
+  static constexpr Rgb kWhite = zelt_view::kWhite;
 
   void TearDown() override;
 
