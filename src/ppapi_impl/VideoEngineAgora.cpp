@@ -115,6 +115,11 @@ void VideoEngineAgora::CatchUpWithKit() {
   });
 }
 
+bool VideoEngineAgora::TakesKitMessages() const {
+  CheckMainThread();
+  return _kitCaughtUp;
+}
+
 void VideoEngineAgora::onDestroy() {
   CheckMainThread();
   DetachFromKit();
@@ -331,14 +336,12 @@ const char* VideoEngineAgora::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sink
 // Delegate messages
 
 void VideoEngineAgora::didOccurWarning(AgoraRtcEngineKit*, AgoraWarningCode warningCode) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   PostEngineReport(warningCode, "agoraOccurWarning", "didOccurWarning");
 }
 
 void VideoEngineAgora::didOccurError(AgoraRtcEngineKit*, AgoraErrorCode errorCode) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   PostEngineReport(errorCode, "agoraOccurError", "didOccurError");
 }
 
@@ -348,8 +351,7 @@ void VideoEngineAgora::PostEngineReport(int64_t code, const char* condition, con
 }
 
 void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& channel, uint64_t uid, int64_t) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   // An empty channel is the kit saying it has none.
   if (channel.empty()) return;
   ns::Log("Info: (Local) user %lu joined channel %s", static_cast<unsigned long>(uid), channel.c_str());
@@ -357,15 +359,13 @@ void VideoEngineAgora::didJoinChannel(AgoraRtcEngineKit*, const std::string& cha
 }
 
 void VideoEngineAgora::didJoinedOfUid(AgoraRtcEngineKit*, uint64_t uid, int64_t) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   ns::Log("Info: (Remote) user %lu joined channel", static_cast<unsigned long>(uid));
   if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserJoined(ElementUserId(uid), "", false);
 }
 
 void VideoEngineAgora::didOfflineOfUid(AgoraRtcEngineKit*, uint64_t uid, AgoraUserOfflineReason) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   ns::Log("Info: (Remote) user %lu leaved channel", static_cast<unsigned long>(uid));
   if (_pRTCInstance) _pRTCInstance->NotifyRemoteUserLeaved(ElementUserId(uid), "");
 }
@@ -373,40 +373,34 @@ void VideoEngineAgora::didOfflineOfUid(AgoraRtcEngineKit*, uint64_t uid, AgoraUs
 void VideoEngineAgora::reportAudioVolumeIndicationOfSpeakers(AgoraRtcEngineKit*,
                                                              const std::vector<AgoraRtcAudioVolumeInfo>& speakers,
                                                              int64_t) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (_pRTCInstance) _pRTCInstance->NotifyVolumesChanged(VolumesText(speakers));
 }
 
 void VideoEngineAgora::networkQuality(AgoraRtcEngineKit*, uint64_t uid, AgoraNetworkQuality txQuality,
                                       AgoraNetworkQuality) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (uid != kLocalUserId || !_pRTCInstance) return;
   _pRTCInstance->NotifyNetworkQuality(static_cast<int>(txQuality));
 }
 
 void VideoEngineAgora::reportRtcStats(AgoraRtcEngineKit*, const AgoraChannelStats& stats) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (_pRTCInstance) _pRTCInstance->NotifyRtcStats(StatsText(stats));
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidInterrupted(AgoraRtcEngineKit*) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidInterrupted();
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidLost(AgoraRtcEngineKit*) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidLost();
 }
 
 void VideoEngineAgora::rtcEngineConnectionDidBanned(AgoraRtcEngineKit*) {
-  CheckMainThread();
-  if (!_kitCaughtUp) return;
+  if (!TakesKitMessages()) return;
   if (_pRTCInstance) _pRTCInstance->NotifyConnectionDidBanned();
 }
 

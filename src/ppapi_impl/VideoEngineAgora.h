@@ -95,6 +95,9 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   // Takes the kit's messages from the moment the main queue has delivered
   // all it held at set-up.
   void CatchUpWithKit();
+  // Where every delegate message starts: on the main thread, and dropped
+  // until the kit has caught up.
+  bool TakesKitMessages() const;
 
   std::shared_ptr<AgoraRtcEngineKit> _agoraKit;
   PPApiRTCInstanceInterface* _pRTCInstance = nullptr;

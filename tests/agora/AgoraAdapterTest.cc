@@ -15,6 +15,7 @@
 #include "AgoraRtcKit/AgoraRtcEngineKit.h"
 #include "AgoraAppIdSetting.h"
 #include "Foundation/RunLoop.h"
+#include "HostApplicationConfig.h"
 #include "PPApiRTCInstance.h"
 #include "PluginFixture.h"
 #include "VideoEngineAgora.h"
@@ -497,13 +498,7 @@ TEST_F(AgoraAdapterTest, AnEarlierAdaptersTeardownLeavesTheLaterOneItsMessages) 
 
 TEST(AgoraAppIdSettingTest, TheHostApplicationsConstConfigNamesIt) {
   const std::string root = testing::TempDir() + "agora-app-id-" + std::to_string(getpid()) + "/";
-  const std::string host = root + "Brindle.app";
-  // The plug-in runs in the helper, whose bundle sits inside the host's.
-  const std::string helper = host + "/Contents/Frameworks/Brindle Helper.app";
-  std::filesystem::create_directories(helper);
-  std::filesystem::create_directories(host + "/Contents/Resources");
-  ns::control::SetMainBundlePath(helper);
-  const std::string config = host + "/Contents/Resources/ConstConfig.json";
+  const HostApplicationConfig config(root);
   struct Case {
     const char* text;  // null: no file
     std::string app_id;
@@ -519,11 +514,9 @@ TEST(AgoraAppIdSettingTest, TheHostApplicationsConstConfigNamesIt) {
            Case{"not json", builtin},
            Case{nullptr, builtin},
        }) {
-    std::filesystem::remove(config);
-    if (c.text) std::ofstream(config) << c.text;
+    config.Write(c.text ? std::optional<std::string>(c.text) : std::nullopt);
     EXPECT_EQ(AgoraAppIdSetting::Read(), c.app_id) << (c.text ? c.text : "no file");
   }
-  ns::control::SetMainBundlePath(std::nullopt);
   std::filesystem::remove_all(root);
 }
 

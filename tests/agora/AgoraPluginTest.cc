@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "GraphicsHost.h"
-#include "Host.h"
-#include "SimRouter.h"
+#include "PluginLibraryFixture.h"
 #include "agora_control.h"
-#include "media_control.h"
 
 namespace {
 
@@ -57,23 +55,20 @@ std::string Shows(int32_t width, int32_t height, const uint8_t* rgba, const Quad
   return all ? std::string() : "shows" + seen;
 }
 
-class AgoraPluginTest : public ::testing::Test {
+class AgoraPluginTest : public PluginLibraryFixture {
  protected:
   void SetUp() override {
     agora::control::Reset();
-    media::control::Reset();
-    std::string error;
-    ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(PluginLibraryFixture::SetUp());
     const std::optional<PP_Instance> engine = host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}});
     ASSERT_TRUE(engine);
     engine_ = *engine;
   }
   void TearDown() override {
-    host_.ShutdownModule();
+    PluginLibraryFixture::TearDown();
     agora::control::Reset();
   }
 
-  void Sim(const json& step) { EXPECT_EQ(router_.Dispatch(step, host_), "") << step.dump(); }
   void Post(const json& message) { host_.PostJsonToPlugin(engine_, message); }
 
   // Runs the loop until the page gets an event with this "notify"; answers
@@ -96,14 +91,6 @@ class AgoraPluginTest : public ::testing::Test {
     return found;
   }
 
-  PP_Instance EmbedVideo(uint32_t uid, const std::string& stream, int32_t width, int32_t height) {
-    const std::optional<PP_Instance> video = host_.Embed(
-        {{"type", "application/x-rtc-video"}, {"uid", std::to_string(uid)}, {"stream", stream}});
-    EXPECT_TRUE(video);
-    host_.ChangeView(video.value_or(0), width, height);
-    return video.value_or(0);
-  }
-
   // Runs the loop until the element's visible image shows the quadrants.
   void AwaitPicture(PP_Instance video, const Quadrants& expected) {
     std::string last = "nothing";
@@ -119,8 +106,6 @@ class AgoraPluginTest : public ::testing::Test {
   // Frames drawn: each uploads its three planes.
   uint64_t FramesDrawn() { return host_.graphics()->GlCallCount("TexSubImage2D") / 3; }
 
-  host::Host host_;
-  host::SimRouter router_;
   PP_Instance engine_ = 0;
   size_t read_ = 0;
 };
@@ -212,7 +197,7 @@ TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {
            Case{{{"sim", "connection"}, {"state", "gone"}}, "\"state\""},
            Case{{{"sim", "remote_mute"}, {"uid", 7}}, "remote_mute"},
        }) {
-    EXPECT_NE(router_.Dispatch(c.step, host_).find(c.says), std::string::npos) << c.step.dump();
+    EXPECT_NE(sim_.Dispatch(c.step, host_).find(c.says), std::string::npos) << c.step.dump();
   }
   Sim({{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", {81, 90, 240}}});
   // Without a colour a solid picture is green, as on every engine.

@@ -12,8 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Foundation/UserDefaults.h"
-#include "Host.h"
-#include "SimRouter.h"
+#include "PluginLibraryFixture.h"
 #include "agora_control.h"
 #include "foundation_control.h"
 #include "media_control.h"
@@ -22,28 +21,21 @@ namespace {
 
 using nlohmann::json;
 
-class DevicePluginLibraryTest : public ::testing::Test {
+class DevicePluginLibraryTest : public PluginLibraryFixture {
  protected:
   void SetUp() override {
     agora::control::Reset();
-    media::control::Reset();
     std::error_code error;
     std::filesystem::remove(ns::UserDefaults::standardPath(), error);
     ns::control::ReloadStandardUserDefaults();
-    std::string load_error;
-    ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &load_error)) << load_error;
+    PluginLibraryFixture::SetUp();
   }
   void TearDown() override {
-    host_.ShutdownModule();
+    PluginLibraryFixture::TearDown();
     agora::control::Reset();
   }
 
-  PP_Instance EmbedEngine() {
-    const std::optional<PP_Instance> engine = host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}});
-    EXPECT_TRUE(engine);
-    return engine.value_or(0);
-  }
-  void Sim(const json& step) { EXPECT_EQ(router_.Dispatch(step, host_), "") << step.dump(); }
+  PP_Instance EmbedEngine() { return PluginLibraryFixture::EmbedEngine(0); }
 
   // The element's last "onDeviceChangeStats" after a "deviceChanged" with
   // these ids.
@@ -59,9 +51,6 @@ class DevicePluginLibraryTest : public ::testing::Test {
   static std::optional<std::string> Saved(const char* key) {
     return ns::UserDefaults::standardUserDefaults().stringForKey(key);
   }
-
-  host::Host host_;
-  host::SimRouter router_;
 };
 
 json ChangeStats(const std::string& camera, const std::string& microphone, const std::string& speaker) {

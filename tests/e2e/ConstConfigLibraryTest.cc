@@ -6,12 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Host.h"
+#include "HostApplicationConfig.h"
 #include "foundation_control.h"
 
 namespace {
@@ -22,13 +23,7 @@ class ConstConfigLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::path(testing::TempDir()) / ("const-config-" + std::to_string(getpid()));
-    const std::filesystem::path app = root_ / "Brindle.app";
-    std::filesystem::create_directories(app / "Contents" / "Resources");
-    config_ = app / "Contents" / "Resources" / "ConstConfig.json";
-    // The plug-in runs inside a helper three folders below the application.
-    const std::filesystem::path helper = app / "Contents" / "Frameworks" / "Brindle Helper.app";
-    std::filesystem::create_directories(helper);
-    ns::control::SetMainBundlePath(helper.string());
+    config_.emplace(root_);
     ns::control::SetLogTap([this](const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (line.rfind("ConstConfig", 0) == 0 || line.rfind("json", 0) == 0) lines_.push_back(line);
@@ -36,14 +31,14 @@ class ConstConfigLibraryTest : public ::testing::Test {
   }
   void TearDown() override {
     ns::control::SetLogTap(nullptr);
-    ns::control::SetMainBundlePath(std::nullopt);
+    config_.reset();
     std::filesystem::remove_all(root_);
   }
 
   // The settings lines of the log while an engine element of that type
   // starts over this file, in a module of its own.
   std::vector<std::string> LinesWhenStarting(const std::string& file, int engine_type) {
-    std::ofstream(config_) << file;
+    config_->Write(file);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       lines_.clear();
@@ -58,7 +53,7 @@ class ConstConfigLibraryTest : public ::testing::Test {
   }
 
   std::filesystem::path root_;
-  std::filesystem::path config_;
+  std::optional<HostApplicationConfig> config_;
   std::mutex mutex_;
   std::vector<std::string> lines_;  // guarded by mutex_
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppKit/Screen.h"
+#include "HostApplicationConfig.h"
 #include "ZeltFixture.h"
 #include "foundation_control.h"
 #include "media_control.h"
@@ -36,7 +37,6 @@ class ZeltAdapterTest : public ZeltFixture {
   void TearDown() override {
     ZeltFixture::TearDown();
     ns::control::SetMainScreen(ns::Screen(1, {0, 0, 1440, 900}));
-    ns::control::SetMainBundlePath(std::nullopt);
   }
 
   PPApiRTCVideoSinker* Sinker(uint32_t uid = kLocal, const char* mark = "Cam") {
@@ -64,9 +64,8 @@ TEST_F(ZeltAdapterTest, SetUpTellsTheSdkWhereToLogAndWhatToReport) {
 }
 
 TEST_F(ZeltAdapterTest, TheHostApplicationsSettingsChooseTestServersAndTheCertificate) {
-  const std::filesystem::path app = std::filesystem::path(std::getenv("HOME")) / "Brindle.app";
-  const std::filesystem::path resources = app / "Contents" / "Resources";
-  std::filesystem::create_directories(resources);
+  // The plug-in runs inside a helper three folders below the application.
+  const HostApplicationConfig config(std::getenv("HOME"));
   struct Case {
     const char* name;
     std::optional<std::string> file;
@@ -89,11 +88,8 @@ TEST_F(ZeltAdapterTest, TheHostApplicationsSettingsChooseTestServersAndTheCertif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(resources / "ConstConfig.json");
-    if (c.file) std::ofstream(resources / "ConstConfig.json") << *c.file;
-    // The plug-in runs inside a helper three folders below the application.
+    config.Write(c.file);
     ZeltFixture::TearDown();
-    ns::control::SetMainBundlePath((app / "Contents" / "Frameworks" / "Brindle Helper.app").string());
     ZeltFixture::SetUp();
     EXPECT_EQ(adapter().isTestServerMode(), c.test_mode);
     EXPECT_EQ(zelt::control::State().serverTestMode, c.test_mode);

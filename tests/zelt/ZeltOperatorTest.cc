@@ -8,12 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "HostApplicationConfig.h"
 #include "QxNetworkOperator.h"
 #include "TinyHttpServer.h"
 #include "ZeltFixture.h"
@@ -64,16 +63,13 @@ class ZeltOperatorTest : public ZeltFixture {
   // After the last engine element (Restart runs TearDown too).
   ~ZeltOperatorTest() override {
     unsetenv(kHostVariable);
-    ns::control::SetMainBundlePath(std::nullopt);
     ns::control::SetLongestURLWait(std::nullopt);
   }
 
   // The host application's settings file, for the next engine element.
   void WriteConstConfig(const json& config) {
-    const std::filesystem::path app = std::filesystem::path(std::getenv("HOME")) / "Brindle.app";
-    std::filesystem::create_directories(app / "Contents" / "Resources");
-    std::ofstream(app / "Contents" / "Resources" / "ConstConfig.json") << config.dump();
-    ns::control::SetMainBundlePath((app / "Contents" / "Frameworks" / "Brindle Helper.app").string());
+    if (!host_application_) host_application_.emplace(std::getenv("HOME"));
+    host_application_->Write(config.dump());
   }
   // A statistics event now, and the operator it names.
   std::optional<std::string> OperatorNow() {
@@ -92,6 +88,9 @@ class ZeltOperatorTest : public ZeltFixture {
     return std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines.size())), lines.end(),
                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
   }
+
+  // From the first settings file on.
+  std::optional<HostApplicationConfig> host_application_;
 };
 
 TEST_F(ZeltOperatorTest, TheOperatorIsTheConfiguredHostsPageWithoutLineBreaks) {

@@ -36,8 +36,6 @@ json CameraEnable(bool enable) {
   return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", enable}};
 }
 
-using zelt_view::Near;
-
 class ZeltPlaceholderTest : public ZeltFixture {
  protected:
   // The local video element with a view, then the local preview.
@@ -52,11 +50,9 @@ class ZeltPlaceholderTest : public ZeltFixture {
   zelt::control::SendStreamState Camera() { return zelt::control::State().sendStreams.at(0); }
 
   std::optional<host::GraphicsHost::Image> Visible() { return host_->graphics()->ReadVisibleImage(local_); }
-  // The camera's quadrants, mirrored as a local preview is: red top right.
   bool ShowsMirroredCamera() {
     const std::optional<host::GraphicsHost::Image> image = Visible();
-    return image && Near(image->Pixel(240, 60), {255, 0, 0}) && Near(image->Pixel(80, 60), {0, 255, 1}) &&
-           Near(image->Pixel(240, 180), {0, 0, 255}) && Near(image->Pixel(80, 180), {255, 255, 255});
+    return image && zelt_view::ShowsMirroredCamera(*image);
   }
   bool ShowsPlaceholder() {
     const std::optional<host::GraphicsHost::Image> image = Visible();

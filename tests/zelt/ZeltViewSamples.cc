@@ -20,6 +20,11 @@ bool Near(const std::array<uint8_t, 4>& pixel, const Rgb& rgb) {
   return true;
 }
 
+bool ShowsMirroredCamera(const host::GraphicsHost::Image& image) {
+  return Near(image.Pixel(240, 60), kRed) && Near(image.Pixel(80, 60), kGreen) && Near(image.Pixel(240, 180), kBlue) &&
+         Near(image.Pixel(80, 180), kWhite);
+}
+
 bool ShowsPlaceholder(const host::GraphicsHost::Image& image) {
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {317, 2}, {2, 237}, {317, 237}}) {
     if (!IsDark(image.Pixel(x, y))) return false;
