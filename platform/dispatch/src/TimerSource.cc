@@ -1,8 +1,10 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "dispatch/dispatch.h"
+#include "dispatch_control.h"
 #include "simulated_clock.h"
 
 namespace dispatch {
@@ -87,6 +89,11 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
     return cancelled_;
   }
 
+  bool MayFire() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resumed_ && !cancelled_;
+  }
+
   // On the timer thread: queues a firing unless one is waiting already,
   // then schedules the next.
   void Fire(Clock::time_point due, uint64_t generation) {
@@ -131,6 +138,17 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
   bool firing_queued_ = false;                           // guarded by mutex_
 };
 
+// Every timer source made in the process, for the steering surface's count.
+struct MadeTimers {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<Timer>> timers;  // guarded by mutex
+};
+
+MadeTimers& Made() {
+  static MadeTimers* made = new MadeTimers();  // lives as long as the process
+  return *made;
+}
+
 void TimerThread::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -154,7 +172,30 @@ void TimerThread::Run() {
 }  // namespace
 
 std::shared_ptr<TimerSource> TimerSource::create(std::shared_ptr<Queue> queue, bool) {
-  return std::make_shared<Timer>(std::move(queue));
+  auto timer = std::make_shared<Timer>(std::move(queue));
+  MadeTimers& made = Made();
+  std::lock_guard<std::mutex> lock(made.mutex);
+  std::erase_if(made.timers, [](const std::weak_ptr<Timer>& t) { return t.expired(); });
+  made.timers.push_back(timer);
+  return timer;
 }
+
+namespace control {
+
+size_t LiveTimerSources() {
+  std::vector<std::weak_ptr<Timer>> timers;
+  {
+    MadeTimers& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    timers = made.timers;
+  }
+  size_t live = 0;
+  for (const std::weak_ptr<Timer>& weak : timers) {
+    if (std::shared_ptr<Timer> timer = weak.lock(); timer && timer->MayFire()) ++live;
+  }
+  return live;
+}
+
+}  // namespace control
 
 }  // namespace dispatch

@@ -4,10 +4,54 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include "foundation_control.h"
 #include "simulated_clock.h"
 
 namespace ns {
+
+namespace {
+
+// Every timer scheduled in the process, for the steering surface's count.
+struct ScheduledTimers {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<Timer>> timers;  // guarded by mutex
+};
+
+ScheduledTimers& Scheduled() {
+  static ScheduledTimers* scheduled = new ScheduledTimers();  // lives as long as the process
+  return *scheduled;
+}
+
+void NoteScheduled(const std::shared_ptr<Timer>& timer) {
+  ScheduledTimers& scheduled = Scheduled();
+  std::lock_guard<std::mutex> lock(scheduled.mutex);
+  std::erase_if(scheduled.timers, [](const std::weak_ptr<Timer>& t) { return t.expired(); });
+  scheduled.timers.push_back(timer);
+}
+
+}  // namespace
+
+namespace control {
+
+size_t LiveScheduledTimers() {
+  std::vector<std::weak_ptr<Timer>> timers;
+  {
+    ScheduledTimers& scheduled = Scheduled();
+    std::lock_guard<std::mutex> lock(scheduled.mutex);
+    timers = scheduled.timers;
+  }
+  size_t live = 0;
+  for (const std::weak_ptr<Timer>& weak : timers) {
+    if (std::shared_ptr<Timer> timer = weak.lock(); timer && timer->isValid()) ++live;
+  }
+  return live;
+}
+
+}  // namespace control
 
 RunLoop& RunLoop::main() {
   static RunLoop* main_loop = new RunLoop();  // lives as long as the process
@@ -30,6 +74,7 @@ void RunLoop::performBlock(std::function<void()> block) {
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
+  NoteScheduled(timer);
   std::lock_guard<std::mutex> lock(mutex_);
   timers_.push_back(timer);
 }
