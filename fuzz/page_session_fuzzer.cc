@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Foundation/UserDefaults.h"
+#include "Graphics3DResource.h"
 #include "Host.h"
 #include "LeftBehind.h"
 #include "PageSession.h"
@@ -223,7 +225,14 @@ class SessionPlayer {
   // refused.
   PP_Instance Element(uint8_t index) const { return elements_[index % elements_.size()].value_or(0); }
 
-  static int32_t ViewSide(int64_t side) { return static_cast<int32_t>(std::clamp(side, kMinViewSide, kMaxViewSide)); }
+  // Small, to keep drawing cheap; but a side no drawing surface can have
+  // stays as it is, since nothing is ever drawn at that size.
+  static int32_t ViewSide(int64_t side) {
+    if (side > host::Graphics3DResource::kMaxBufferSize) {
+      return static_cast<int32_t>(std::min<int64_t>(side, std::numeric_limits<int32_t>::max()));
+    }
+    return static_cast<int32_t>(std::clamp(side, kMinViewSide, kMaxViewSide));
+  }
 
   void Embed(const std::vector<std::pair<std::string, std::string>>& attributes) {
     const std::optional<PP_Instance> element = host_.Embed(attributes);
