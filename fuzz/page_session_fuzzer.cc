@@ -83,14 +83,29 @@ constexpr const char* kVideoMimeType = "application/x-rtc-video";
 
 // Whether the plug-in makes an engine element of these attributes: the
 // last "type" naming one of its kinds decides.
+// Attributes reach the plug-in as C texts: up to a first NUL.
+std::string CText(const std::string& text) { return text.c_str(); }
+
 bool NamesEngineElement(const std::vector<std::pair<std::string, std::string>>& attributes) {
   bool engine = false;
   for (const auto& [name, value] : attributes) {
-    if (name != "type") continue;
-    if (value == kEngineMimeType) engine = true;
-    if (value == kVideoMimeType) engine = false;
+    if (CText(name) != "type") continue;
+    if (CText(value) == kEngineMimeType) engine = true;
+    if (CText(value) == kVideoMimeType) engine = false;
   }
   return engine;
+}
+
+constexpr const char* kCameraMark = "Cam";
+
+// A video element's stream mark: the last "stream" attribute, else the
+// camera's.
+std::string StreamMark(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::string mark = kCameraMark;
+  for (const auto& [name, value] : attributes) {
+    if (CText(name) == "stream") mark = CText(value);
+  }
+  return mark;
 }
 
 // The page's mute as it stands after a successful "muteLocalAudioStream"
@@ -187,6 +202,27 @@ class SessionPlayer {
  private:
   void Run(const Step& step) {
     if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
+    if (!IsAboutAnotherView(step)) {
+      Play(step);
+      return;
+    }
+    const std::string before = session_checks::LocalCamera();
+    Play(step);
+    zelt::control::FlushDue();
+    const std::string after = session_checks::LocalCamera();
+    if (after != before) Fail("a step about another view changed the camera", before + " became " + after);
+  }
+
+  // A remote preview, or the removal of a video element whose mark is not
+  // the camera's.
+  bool IsAboutAnotherView(const Step& step) const {
+    if (step.kind == Step::Kind::kCommand) return step.name == "previewRemote";
+    if (step.kind != Step::Kind::kRemove || elements_.empty()) return false;
+    const std::optional<std::string>& mark = marks_[step.element % marks_.size()];
+    return mark && *mark != kCameraMark;
+  }
+
+  void Play(const Step& step) {
     switch (step.kind) {
       case Step::Kind::kCommand: {
         PP_Var message = host_.vars().MakeDictionary();
@@ -237,7 +273,9 @@ class SessionPlayer {
   void Embed(const std::vector<std::pair<std::string, std::string>>& attributes) {
     const std::optional<PP_Instance> element = host_.Embed(attributes);
     elements_.push_back(element);
-    if (!element || !NamesEngineElement(attributes)) return;
+    const bool engine = NamesEngineElement(attributes);
+    marks_.push_back(element && !engine ? std::optional<std::string>(StreamMark(attributes)) : std::nullopt);
+    if (!element || !engine) return;
     // A new engine element starts unmuted, as its page assumes.
     engine_ = *element;
     page_mute_ = false;
@@ -293,6 +331,7 @@ class SessionPlayer {
   Browser& browser_;
   host::Host& host_;
   std::vector<std::optional<PP_Instance>> elements_;
+  std::vector<std::optional<std::string>> marks_;  // of the video elements, by creation order
   PP_Instance engine_ = 0;  // the live engine element, if any
   bool page_mute_ = false;  // by the last successful mute command
   bool microphone_was_missing_ = false;  // at some step since

@@ -1,6 +1,7 @@
 #include "LeftBehind.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "AVFoundation/AVCaptureDevice.h"
 #include "Host.h"
@@ -101,6 +102,25 @@ std::vector<std::string> MuteNotFollowed(bool mute, bool microphone_was_missing)
   AgoraMute(mute, wrong);
   ZeltMute(mute, microphone_was_missing, wrong);
   return wrong;
+}
+
+std::string LocalCamera() {
+  std::string camera;
+  if (agora::control::EngineInUse()) {
+    const agora::control::State state = agora::control::CurrentState();
+    std::ostringstream renderer;
+    renderer << agora::control::LocalRenderer().get();
+    camera += std::string("Agora: ") + (state.previewing ? "previewing" : "not previewing") + " into renderer " +
+              renderer.str() + (state.videoEnabled ? ", video enabled" : ", video disabled");
+  }
+  const zelt::control::EngineState state = zelt::control::State();
+  for (const zelt::control::SendStreamState& stream : state.sendStreams) {
+    if (stream.desktop) continue;
+    camera += std::string("Zelt: ") + (stream.previewing ? "previewing" : "not previewing") +
+              (stream.hasRenderer ? " into a renderer" : " into none");
+    break;
+  }
+  return camera;
 }
 
 bool MicrophoneMissing() {

@@ -33,6 +33,13 @@ std::vector<std::string> LeftBehindOnceSettled(host::Host& host,
 // no microphone since that command (`microphone_was_missing`).
 std::vector<std::string> MuteNotFollowed(bool mute, bool microphone_was_missing);
 
+// The local camera as the engines hold it now, in one line: whether the
+// Agora kit previews, into which renderer, with video enabled; whether the
+// Zelt camera stream previews into a renderer. A step about another view
+// ("previewRemote", removing an element that is not the camera's) leaves
+// it as it was.
+std::string LocalCamera();
+
 // Whether capture of the microphone is now refused (restricted or denied),
 // as the plug-in judges a microphone missing.
 bool MicrophoneMissing();
