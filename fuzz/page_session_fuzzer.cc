@@ -81,11 +81,11 @@ void FailOnAny(const char* what, const std::vector<std::string>& wrong) {
 constexpr const char* kEngineMimeType = "application/x-rtc-engine";
 constexpr const char* kVideoMimeType = "application/x-rtc-video";
 
-// Whether the plug-in makes an engine element of these attributes: the
-// last "type" naming one of its kinds decides.
 // Attributes reach the plug-in as C texts: up to a first NUL.
 std::string CText(const std::string& text) { return text.c_str(); }
 
+// Whether the plug-in makes an engine element of these attributes: the
+// last "type" naming one of its kinds decides.
 bool NamesEngineElement(const std::vector<std::pair<std::string, std::string>>& attributes) {
   bool engine = false;
   for (const auto& [name, value] : attributes) {
