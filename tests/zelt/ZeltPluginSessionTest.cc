@@ -104,21 +104,39 @@ TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
   EXPECT_TRUE(HasDesktopStream());
 }
 
-TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnScreenLeavesTheCameraRunning) {
-  const PP_Instance local = PreviewLocally();
-  Join(engine_, kLocal);
-  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+// A remote preview of the user's own streams fails (the screen stream is
+// not listed; the camera stream is the user's own, or not listed before the
+// join) and leaves the camera drawing into its element.
+TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnStreamsLeavesTheCameraRunning) {
+  struct Case {
+    const char* mark;
+    bool before_join;
+  };
+  for (const Case& c : {Case{"Rec", false}, Case{"Cam", false}, Case{"Cam", true}}) {
+    SCOPED_TRACE(std::string(c.mark) + (c.before_join ? " before the join" : " in the room"));
+    host_.Remove(engine_);
+    engine_ = EmbedEngine();
+    Sim({{"sim", "camera"}, {"pattern", "quadrants"}});
+    const PP_Instance local = PreviewLocally();
+    if (!c.before_join) Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
 
-  // No screen stream of this user is listed yet.
-  Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", "Rec"}});
-  EXPECT_TRUE(PageHas({{"notify", "error"},
-                       {"condition", "previewRemote"},
-                       {"errCode", -20000},
-                       {"errDesc", "start previewRemote failed."}}));
-  EXPECT_TRUE(CameraStream().previewing);
-  EXPECT_TRUE(CameraStream().hasRenderer);
-  Sim({{"sim", "camera"}, {"pattern", "solid"}});
-  EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+    Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", c.mark}});
+    EXPECT_TRUE(PageHas({{"notify", "error"},
+                         {"condition", "previewRemote"},
+                         {"errCode", -20000},
+                         {"errDesc", "start previewRemote failed."}}));
+    EXPECT_TRUE(CameraStream().previewing);
+    EXPECT_TRUE(CameraStream().hasRenderer);
+    if (c.before_join) Join(engine_, kLocal);
+    Sim({{"sim", "camera"}, {"pattern", "solid"}});
+    EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+    // Camera off: the same element shows the placeholder.
+    Post(engine_, VideoEnable("Cam", false));
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    host_.Remove(local);
+    host_.ClearEvents();
+  }
 }
 
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
