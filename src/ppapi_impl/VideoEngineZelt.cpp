@@ -4,7 +4,6 @@
 #include "VideoEngineZelt.h"
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 
 #include "AppKit/Screen.h"
@@ -223,7 +222,7 @@ void VideoEngineZelt::SetClientRole(int64_t role) {
 int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) {
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
-  _publisher->setVideoRenderer(sinker);
+  SetCameraRenderer(sinker);
   const int result = _publisher->startPreview();
   KeepPlaceholderInPlace();
   return result;
@@ -265,7 +264,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     unpublishImageStream(0);
     _publisher->unpublishStream();
     _publisher->stopPreview();
-    _publisher->setVideoRenderer(nullptr);
+    SetCameraRenderer(nullptr);
     return kPPApiRTCOk;
   }
   if (roleType != kRoleBroadcaster) return kPPApiRTCOk;
@@ -440,17 +439,21 @@ PPApiRTCVideoSinker* VideoEngineZelt::createVideoSinker(uint32_t uId, const char
   return sinker.get();
 }
 
-void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) {
+void VideoEngineZelt::SetCameraRenderer(const std::shared_ptr<ZeltVideoSinker>& sinker) {
+  _publisher->setVideoRenderer(sinker);
+  _cameraRenderer = sinker;
+}
+
+void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t) {
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(nullptr);
-  // Only the local user's camera sinker takes the camera preview with it;
-  // a failed preview of the user's own screen stream leaves it running.
-  const bool isLocalCamera = zeltSinker->getSinkerUID() == uIdLocal &&
-                             std::strcmp(zeltSinker->getSinkerStreamMark(), kQxCameraStreamMark) == 0;
-  if (isLocalCamera) {
+  // Only the sinker the camera draws into takes the camera preview with it,
+  // whether "preview" or "changeRole" started it; any other view of the
+  // user's own (a failed preview of the screen stream) leaves it running.
+  if (zeltSinker == _cameraRenderer) {
     _publisher->stopPreview();
-    _publisher->setVideoRenderer(nullptr);
+    SetCameraRenderer(nullptr);
   } else {
     const std::string streamName = zeltSinker->streamName();
     if (!streamName.empty()) EndSubscription(streamName);

@@ -139,6 +139,23 @@ TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnStreamsLeavesTheCameraR
   }
 }
 
+// A camera that a role change started stops with its element, as one that
+// "preview" started does.
+TEST_F(ZeltPluginSessionTest, ACameraStartedByARoleChangeStopsWithItsElement) {
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  Join(engine_, kLocal);
+  Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+  // A role change does not mirror.
+  EXPECT_TRUE(RunUntil([&] {
+    return Shows(local, {{{80, 60}, kRed}, {{240, 60}, kGreen}, {{80, 180}, kBlue}, {{240, 180}, kWhite}});
+  }));
+  EXPECT_TRUE(CameraStream().previewing);
+
+  host_.Remove(local);
+  EXPECT_FALSE(CameraStream().previewing);
+  EXPECT_FALSE(CameraStream().hasRenderer);
+}
+
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".
   const std::string engineMark = std::string(30, 's') + "\xC3\xA9-and-more";
