@@ -277,7 +277,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     if (!cameraAvailable) PostCameraNotAvailable();
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
-  _publisher->publishStreamWithAudioMute(!PPApiRTCDeviceManager::isAudioAvailable());
+  _publisher->publishStreamWithAudioMute(PublishMuted(PPApiRTCDeviceManager::isAudioAvailable()));
   return kPPApiRTCOk;
 }
 
@@ -345,9 +345,20 @@ int VideoEngineZelt::joinChannel(const char* pCId, const char* pCKey, uint32_t u
 }
 
 int VideoEngineZelt::muteLocalAudioStream(uint8_t mute) {
-  if (ClientRole() == kRoleBroadcaster) _publisher->setIsAudioMute(mute != 0);
+  // Under _lock, so a join reported meanwhile publishes with this word or
+  // is corrected by it. Kept for every later publish, whenever it came.
+  pp::AutoLock lock(_lock);
+  _isPageMute = mute != 0;
+  if (_clientRole == kRoleBroadcaster) _publisher->setIsAudioMute(_isPageMute);
   return kPPApiRTCOk;
 }
+
+bool VideoEngineZelt::PublishMuted(bool audioAvailable) {
+  pp::AutoLock lock(_lock);
+  return PublishMutedLocked(audioAvailable);
+}
+
+bool VideoEngineZelt::PublishMutedLocked(bool audioAvailable) const { return _isPageMute || !audioAvailable; }
 
 void VideoEngineZelt::leaveChannel() {
   // The SDK ends the receive streams with the room.

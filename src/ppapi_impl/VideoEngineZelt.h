@@ -192,6 +192,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // {"notify":"cameraNotAvailable","type":N} as text.
   static std::string CameraNotAvailableEvent();
   void PostCameraNotAvailable() QX_EXCLUDES(_lock);
+  // Whether the camera stream is published muted: as the page last said,
+  // and always without a microphone.
+  bool PublishMuted(bool audioAvailable) QX_EXCLUDES(_lock);
+  bool PublishMutedLocked(bool audioAvailable) const QX_REQUIRES(_lock);
   int SetDevice(int kind, const std::optional<std::string>& deviceId);
   int SetVolume(int kind, int volume);
   int GetVolume(int kind);
@@ -269,7 +273,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::string _localCId;
   std::optional<std::string> _localKey;  // kept, never logged nor sent
   bool _isStreamConnected QX_GUARDED_BY(_lock) = false;
+  // The SDK's last report of the local camera stream's audio.
   bool _isMuteLocalAudioStream QX_GUARDED_BY(_lock) = false;
+  // The page's last successful "muteLocalAudioStream".
+  bool _isPageMute QX_GUARDED_BY(_lock) = false;
   bool _isTcp = false;  // main thread only
   bool _isPushImage QX_GUARDED_BY(_lock) = false;
   // Main thread only: the sinker the camera's preview draws into, or null.

@@ -156,6 +156,71 @@ TEST_F(ZeltPluginSessionTest, ACameraStartedByARoleChangeStopsWithItsElement) {
   EXPECT_FALSE(CameraStream().hasRenderer);
 }
 
+// The camera stream is published with the page's last mute command,
+// whenever it came: before the join, between two joins, as audience.
+class ZeltPluginMuteTest;
+struct MuteCase {
+  const char* name;
+  // Ends as the stream is published; the events before are cleared.
+  std::function<void(ZeltPluginMuteTest&)> steps;
+  bool muted;
+};
+void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginMuteTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<MuteCase> {
+ public:
+  void Mute(int isMute) {
+    Post(engine_, {{"command", "muteLocalAudioStream"}, {"isMute", isMute}});
+    WaitForPage({{"command", "muteLocalAudioStream"},
+                 {"status", 0},
+                 {"message", isMute ? "Local auido stream is mute." : "Local auido stream is unmute."},
+                 {"isMute", isMute}});
+  }
+  void JoinAfresh() {
+    host_.ClearEvents();
+    Join(engine_, kLocal);
+  }
+  void MutedBeforeTheJoin() {
+    PreviewLocally();
+    Mute(1);
+    JoinAfresh();
+  }
+  void UnmutedBetweenTwoJoins() {
+    PreviewLocally();
+    Join(engine_, kLocal);
+    Mute(1);
+    WaitForPage({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", true}});
+    Leave();
+    Mute(0);
+    JoinAfresh();
+  }
+  void MutedAsAudienceThenBroadcasting() {
+    PreviewLocally({{"isGuest", 1}});
+    Join(engine_, kLocal);
+    Mute(1);
+    host_.ClearEvents();
+    Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+  }
+};
+
+TEST_P(ZeltPluginMuteTest, TheStreamIsPublishedAsThePageLastSaid) {
+  GetParam().steps(*this);
+  const bool muted = GetParam().muted;
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", muted}});
+  WaitForPage({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", muted}});
+  EXPECT_FALSE(PageHas({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", !muted}}));
+  EXPECT_TRUE(CameraStream().published);
+  EXPECT_EQ(CameraStream().audioMute, muted) << "what the room hears";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginMuteTest,
+    ::testing::Values(MuteCase{"MutedBeforeTheJoin", &ZeltPluginMuteTest::MutedBeforeTheJoin, true},
+                      MuteCase{"UnmutedBetweenTwoJoins", &ZeltPluginMuteTest::UnmutedBetweenTwoJoins, false},
+                      MuteCase{"MutedAsAudienceThenBroadcasting", &ZeltPluginMuteTest::MutedAsAudienceThenBroadcasting,
+                               true}),
+    [](const ::testing::TestParamInfo<MuteCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".
   const std::string engineMark = std::string(30, 's') + "\xC3\xA9-and-more";
