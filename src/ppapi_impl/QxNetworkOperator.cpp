@@ -38,7 +38,7 @@ bool IsPlainHost(const std::string& host) {
 
 }  // namespace
 
-std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional<ns::Value>& config) {
+std::optional<std::string> QxNetworkOperator::ConfiguredHost(const QxConstConfig& config) {
   if (const char* fromEnvironment = std::getenv(kHostEnvironmentVariable); fromEnvironment && *fromEnvironment) {
     if (IsPlainHost(fromEnvironment)) return std::string(fromEnvironment);
     ns::Log("%s is not a host name (with an optional port); no operator look-up", kHostEnvironmentVariable);
@@ -47,7 +47,7 @@ std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional
   const QxConstConfig::Rule rule{"a host name with an optional port", "nothing is looked up", [](const ns::Value& value) {
                                    return value.isString() && IsPlainHost(value.stringValue());
                                  }};
-  const std::optional<ns::Value> host = QxConstConfig::Setting(config, kHostConfigKey, rule);
+  const std::optional<ns::Value> host = config.Setting(kHostConfigKey, rule);
   return host ? std::optional<std::string>(host->stringValue()) : std::nullopt;
 }
 

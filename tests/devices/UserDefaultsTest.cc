@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DeeplyNestedJson.h"
 #include "Foundation/UserDefaults.h"
 #include "foundation_control.h"
 
@@ -302,10 +303,11 @@ TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
 }
 
 TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
-  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe"};
+  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe",
+                                          DeeplyNestedJson(kSpeaker)};
   std::vector<std::string> copies;
   for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 40));
     WriteFile(text);
     ns::UserDefaults defaults(path_);
     EXPECT_EQ(defaults.stringForKey(kSpeaker), std::nullopt);

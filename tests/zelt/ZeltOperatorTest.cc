@@ -201,11 +201,12 @@ TEST_F(ZeltOperatorTest, TheHostSettingNamesAHostAndNothingElse) {
     } else {
       unsetenv(kHostVariable);
     }
-    EXPECT_EQ(QxNetworkOperator::ConfiguredHost(ns::Value(ns::Value::Json::parse(c.config.dump()))), c.host)
+    EXPECT_EQ(QxNetworkOperator::ConfiguredHost(QxConstConfig(ns::Value(ns::Value::Json::parse(c.config.dump())))),
+              c.host)
         << c.config << " " << c.environment.value_or("-");
   }
   unsetenv(kHostVariable);
-  EXPECT_EQ(QxNetworkOperator::ConfiguredHost(std::nullopt), std::nullopt);
+  EXPECT_EQ(QxNetworkOperator::ConfiguredHost(QxConstConfig()), std::nullopt);
 }
 
 }  // namespace
