@@ -66,6 +66,8 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
   auto too_deep = [](const std::string& key, const std::string& instead) {
     return "ConstConfig: \"" + key + "\" is not a value nested at most 128 deep; " + instead;
   };
+  const std::string no_host =
+      R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)";
   // Deep values end with the file's own closing brace: more settings go
   // before them.
   auto deep_after = [](const std::string& settings, const std::string& key) {
@@ -106,6 +108,12 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
        {R"(ConstConfig: "zeltTestMode" is not true or false; the normal servers are used)"}},
       {deep_after(R"("agoraAppId": ")" + std::string(kHex) + R"(", )", "unread"), kAgora, {}},
       {std::string(70000, '[') + std::string(70000, ']'), kZelt, {"json解析失败："}},
+      // Ports run from 1 to 65535.
+      {R"({"ipLocationHost": "127.0.0.1:99999"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:65536"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:0"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:00000"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:"})", kZelt, {no_host}},
       // Usable settings, and those of the other engine, say nothing.
       {std::string(R"({"agoraAppId": ")") + kHex + R"(", "zeltCertificate": 7})", kAgora, {}},
       {std::string(R"({"zeltCertificate": ")") + kHex + R"(", "zeltTestMode": true, "agoraAppId": 7})", kZelt, {}},
