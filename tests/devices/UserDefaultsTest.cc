@@ -37,6 +37,8 @@ constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
 // A user that file permissions bind, for a test run as root.
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotGiveUpRoot = 125;
+// The exit status of a program that could not be started, as the shell's.
+constexpr int kCannotStart = 127;
 // Far beyond any read of a small file; a hang ends the test here.
 constexpr auto kHang = std::chrono::seconds(10);
 
@@ -60,38 +62,122 @@ struct ProbeRun {
   std::vector<std::string> logged;
 };
 
-// Plays steps on the file in a process of its own (see UserDefaultsProbe).
-// Unprivileged: as a user that file permissions bind; root gives up its
+// The probe and what it needs to start, copied to a folder of their own
+// under the temporary folder that every user may enter: a build tree under
+// a folder that only its owner may enter (a home folder, a mktemp -d one)
+// is out of another user's reach. What it needs: the libraries it loads
+// from the build tree, and the sanitizers' suppression files that their
+// options name.
+class ReachableProbe {
+ public:
+  ReachableProbe() {
+    std::string folder = testing::TempDir() + "user-defaults-probe-XXXXXX";
+    if (!mkdtemp(folder.data())) return;
+    folder_ = folder;
+    std::error_code error;
+    fs::permissions(folder_, kReadable, error);
+    program_ = Copy(USER_DEFAULTS_PROBE_PATH);
+    Copy(USER_DEFAULTS_PROBE_LIBRARY);
+    for (char** entry = environ; *entry; ++entry) environment_.push_back(WithCopiedSuppressions(*entry));
+    const char* libraries = std::getenv("LD_LIBRARY_PATH");
+    environment_.push_back("LD_LIBRARY_PATH=" + folder_.string() + (libraries ? std::string(":") + libraries : ""));
+  }
+  ~ReachableProbe() {
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(folder_, error);
+  }
+  ReachableProbe(const ReachableProbe&) = delete;
+  ReachableProbe& operator=(const ReachableProbe&) = delete;
+
+  const std::string& program() const { return program_; }
+  const std::vector<std::string>& environment() const { return environment_; }
+
+ private:
+  static constexpr fs::perms kReadable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec;
+
+  std::string Copy(const fs::path& from) {
+    const fs::path to = folder_ / from.filename();
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    fs::permissions(to, kReadable, error);
+    return to.string();
+  }
+  // NAME=VALUE, with a sanitizer option "suppressions=PATH" pointing at a
+  // copy of the file.
+  std::string WithCopiedSuppressions(std::string entry) {
+    const std::string option = "suppressions=";
+    if (entry.find("SAN_OPTIONS=") == std::string::npos) return entry;
+    const size_t at = entry.find(option);
+    if (at == std::string::npos) return entry;
+    const size_t start = at + option.size();
+    const size_t end = std::min(entry.find(':', start), entry.find(' ', start));
+    const std::string copy = Copy(entry.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return entry.replace(start, end == std::string::npos ? std::string::npos : end - start, copy);
+  }
+
+  fs::path folder_;
+  std::string program_;
+  std::vector<std::string> environment_;
+};
+
+// The probe started on the file: its standard output comes through out.
+struct StartedProbe {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+// Starts the probe playing steps on the file in a process of its own (see
+// UserDefaultsProbe). Unprivileged (given the probe's reachable copy when
+// run as root): as a user that file permissions bind; root gives up its
 // privileges in the child before the probe starts.
-ProbeRun RunProbe(const std::string& path, std::vector<std::string> steps, bool unprivileged = false) {
-  steps.insert(steps.begin(), {USER_DEFAULTS_PROBE_PATH, path});
+StartedProbe StartProbe(const std::string& path, std::vector<std::string> steps,
+                        const ReachableProbe* unprivileged = nullptr) {
+  steps.insert(steps.begin(), {unprivileged ? unprivileged->program() : USER_DEFAULTS_PROBE_PATH, path});
   std::vector<char*> argv;
   for (std::string& arg : steps) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = unprivileged ? unprivileged->environment() : std::vector<std::string>();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  const bool give_up_root = unprivileged && geteuid() == 0;
   const pid_t child = fork();
   if (child == 0) {
     // Only calls that are safe between fork and exec.
     dup2(out[1], STDOUT_FILENO);
-    if (give_up_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(kCannotGiveUpRoot);
     }
-    execv(argv[0], argv.data());
-    _exit(127);
+    if (unprivileged) {
+      execve(argv[0], argv.data(), envp.data());
+    } else {
+      execv(argv[0], argv.data());
+    }
+    _exit(kCannotStart);
   }
   close(out[1]);
+  return {child, out[0]};
+}
+
+// Plays steps on the file in a process of its own, to its end.
+// Unprivileged: as a user that file permissions bind.
+ProbeRun RunProbe(const std::string& path, std::vector<std::string> steps, bool unprivileged = false) {
+  std::optional<ReachableProbe> reachable;
+  if (unprivileged && geteuid() == 0) reachable.emplace();
+  const StartedProbe probe = StartProbe(path, std::move(steps), reachable ? &*reachable : nullptr);
+  if (probe.pid < 0) return {};
   std::string text;
   char chunk[4096];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof(chunk))) != 0;) {
+  for (ssize_t n; (n = read(probe.out, chunk, sizeof(chunk))) != 0;) {
     if (n > 0) text.append(chunk, static_cast<size_t>(n));
     if (n < 0 && errno != EINTR) break;
   }
-  close(out[0]);
+  close(probe.out);
   ProbeRun run;
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(probe.pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -382,6 +468,10 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrSetAsideIsLeftAsItIsAndNeverWrit
                                   /*unprivileged=*/true);
     if (CannotRunUnprivileged(run)) {
       GTEST_SKIP() << "root cannot become user " << kNobody << " here, so no read can be refused to it";
+    }
+    if (run.status == kCannotStart) {
+      GTEST_SKIP() << "the probe cannot start as user " << kNobody << " from " << testing::TempDir()
+                   << " (a folder it may not enter, or mounted without execution)";
     }
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, (std::vector<json>{{{"get", nullptr}}, {{"get", "57"}}, {{"sync", false}},
