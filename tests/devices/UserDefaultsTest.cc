@@ -2,6 +2,7 @@
 // processes, replaced whole, and never lost to what the file system does.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DeeplyNestedJson.h"
+#include "FolderLockHolder.h"
 #include "Foundation/UserDefaults.h"
 #include "foundation_control.h"
 
@@ -366,6 +368,96 @@ TEST_F(UserDefaultsTest, PuttingBackAValueReadEarlierNeverOverwritesANewerOne) {
   EXPECT_TRUE(a.synchronize());
   EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "77"}}));
   EXPECT_EQ(b.stringForKey(kSpeaker), "77");
+}
+
+// A choice is compared with the file as it is at the save: this object
+// wrote the same value before, but another process has saved its own since.
+TEST_F(UserDefaultsTest, AChoiceIsWrittenWheneverTheFileHoldsAnythingElse) {
+  ns::UserDefaults a(path_);
+  a.setString("57", kSpeaker);
+  ASSERT_TRUE(a.synchronize());
+  ASSERT_EQ(RunProbe(path_, {"set:currentSpeakerDeviceId=41", "sync"}).status, 0);
+
+  a.setString("57", kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
+
+  // A choice the file holds already writes nothing: the file stays the one
+  // that was renamed into place.
+  const fs::file_time_type written = fs::last_write_time(path_);
+  struct stat before {};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  a.setString("57", kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  struct stat after {};
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(fs::last_write_time(path_), written);
+}
+
+// Another process holds the folder's lock and never lets go while the
+// test looks: the save gives up long before that process ends, the change
+// stays in memory, and the next save writes it.
+TEST_F(UserDefaultsTest, ASaveWaitsForAHeldLockABoundedTimeAndTheNextSaveWritesTheChange) {
+  // Far longer than the save may wait, however slow the machine.
+  constexpr std::chrono::seconds kHeld(20);
+  fs::create_directories(fs::path(path_).parent_path());
+  FolderLockHolder holder(fs::path(path_).parent_path().string(), kHeld);
+  ASSERT_TRUE(holder.holding());
+  ns::UserDefaults defaults(path_);
+  defaults.setString("57", kSpeaker);
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_TRUE(holder.StillHolds()) << "the save waited for the other process to end";
+  EXPECT_EQ(defaults.stringForKey(kSpeaker), "57") << "the change stands in memory";
+  EXPECT_FALSE(fs::exists(path_));
+  const std::vector<std::string> lines = TakeLogged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot write " + path_), std::string::npos) << lines[0];
+
+  holder.End();
+  defaults.setString("m1", kMicrophone);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}, {kMicrophone, "m1"}}));
+}
+
+// Processes killed while they save again and again: the file is whole
+// after every kill, and the copies the dead saves were writing beside it
+// go with the next save.
+TEST_F(UserDefaultsTest, SavesKilledHalfWayLeaveTheFileWholeAndTheNextSaveRemovesTheirCopies) {
+  constexpr int kKills = 40;
+  // Kills go on until one lands half-way through a save, as most do.
+  constexpr int kMostKills = 400;
+  const fs::path folder = fs::path(path_).parent_path();
+  fs::create_directories(folder);
+  auto copies = [&] {
+    std::vector<std::string> names = Names(folder);
+    names.erase(std::remove(names.begin(), names.end(), "UserDefaults.json"), names.end());
+    return names;
+  };
+  int kills = 0;
+  for (; kills < kMostKills && (kills < kKills || copies().empty()); ++kills) {
+    const StartedProbe probe = StartProbe(path_, {std::string("spin:") + kSpeaker});
+    ASSERT_GE(probe.pid, 0);
+    // Killed once it saves in a loop.
+    char c = 0;
+    while (read(probe.out, &c, 1) == 1 && c != '\n') {
+    }
+    kill(probe.pid, SIGKILL);
+    waitpid(probe.pid, nullptr, 0);
+    close(probe.out);
+    const json file = FileJson(path_);
+    ASSERT_TRUE(file.is_object() && file.contains(kSpeaker)) << "after kill " << kills << ": " << file;
+  }
+  ASSERT_FALSE(copies().empty()) << "no save was killed half-way in " << kills << " kills";
+  for (const std::string& name : copies()) {
+    EXPECT_EQ(name.rfind("UserDefaults.json.saving-", 0), 0u) << name;
+  }
+
+  ns::UserDefaults defaults(path_);
+  defaults.setString("m1", kMicrophone);
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"UserDefaults.json"});
+  EXPECT_EQ(FileJson(path_)[kMicrophone], "m1");
 }
 
 TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
