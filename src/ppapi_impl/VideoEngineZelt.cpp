@@ -57,14 +57,13 @@ Profiles ProfilesForScreen() {
   return {20, 0, 20, 0};
 }
 
-std::string JoinCertificate(const std::optional<ns::Value>& config) {
-  return QxConstConfig::LowerHexSetting(config, kCertificateKey, kCertificateLength,
-                                        "the built-in certificate is used")
+std::string JoinCertificate(const QxConstConfig& config) {
+  return config.LowerHexSetting(kCertificateKey, kCertificateLength, "the built-in certificate is used")
       .value_or(kDefaultCertificate);
 }
 
-bool TestServerMode(const std::optional<ns::Value>& config) {
-  return QxConstConfig::FlagSetting(config, kTestModeKey, "the normal servers are used").value_or(false);
+bool TestServerMode(const QxConstConfig& config) {
+  return config.FlagSetting(kTestModeKey, "the normal servers are used").value_or(false);
 }
 
 bool HasCaptureAccess() {
@@ -104,7 +103,7 @@ bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance
   _publisher->setVideoBitrate(kCameraVideoBitrate);
   _unionRTCKit->setEnableRtcStats(true);
   _unionRTCKit->enableAudioVolumeIndicationWithInterval(kVolumeIndicationIntervalMs, kVolumeIndicationSmooth);
-  const std::optional<ns::Value> config = QxConstConfig::Load();
+  const QxConstConfig config = QxConstConfig::Load();
   if (TestServerMode(config)) _unionRTCKit->setInToServerTestMode(true);
   _joinCertificate = JoinCertificate(config);
   {

@@ -20,6 +20,7 @@
 #include "ZeltMac/ZeltVideoFrame.h"
 #include "ppapi/utility/threading/lock.h"
 
+class QxConstConfig;
 class ZeltEngineInfo;
 class ZeltVideoSinker;
 namespace dispatch {
@@ -228,7 +229,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   static void PostStopScreenShare();
   // Network lines and operator.
   void InsertNetworkServerLocked(NetworkServer entry) QX_REQUIRES(_lock);
-  void getNetworkOperator(const std::optional<ns::Value>& config);
+  void getNetworkOperator(const QxConstConfig& config);
   void SetNetworkOperator(std::string text) QX_EXCLUDES(_lock);
 
   // Events.
