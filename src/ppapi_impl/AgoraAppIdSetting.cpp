@@ -9,6 +9,5 @@ constexpr size_t kAppIdLength = 32;
 }  // namespace
 
 std::string AgoraAppIdSetting::Read() {
-  return QxConstConfig::LowerHexSetting(QxConstConfig::Load(), kConfigKey, kAppIdLength, "the built-in id is used")
-      .value_or(kBuiltInAppId);
+  return QxConstConfig::Load().LowerHexSetting(kConfigKey, kAppIdLength, "the built-in id is used").value_or(kBuiltInAppId);
 }

@@ -62,8 +62,12 @@ bool NamesNoDevice(OSStatus status) {
   return status == kAudioHardwareBadDeviceError || status == kAudioHardwareBadObjectError;
 }
 
+// A choice of the page's, saved whenever the file holds anything else,
+// whatever this process read or wrote before: the file is read first, so
+// that the choice is never taken for one put back from it.
 void SaveChoice(const char* key, const std::string& deviceId) {
   ns::UserDefaults& defaults = ns::UserDefaults::standardUserDefaults();
+  if (defaults.stringForKey(key) == deviceId) return;
   defaults.setString(deviceId, key);
   defaults.synchronize();
 }
@@ -153,7 +157,10 @@ std::optional<std::string> PPApiRTCDeviceManager::chooseDefault(int kind, const 
   const std::optional<std::string> saved =
       ns::UserDefaults::standardUserDefaults().stringForKey(microphone ? kMicrophoneChoiceKey : kSpeakerChoiceKey);
   if (saved && ListsDevice(entries, *saved)) {
-    const int status = microphone ? setMicrophoneDevice(saved->c_str()) : setSpeakerDevice(saved->c_str());
+    // Saved already: saving it again could only put it back over a newer
+    // choice that another process made since it was read.
+    const int status = microphone ? selectMicrophone(saved->c_str(), Saving::kNone)
+                                  : selectSpeaker(saved->c_str(), Saving::kNone);
     // A saved device that the adapter now refuses is not in use.
     if (status == kPPApiRTCOk) return saved;
   }
@@ -170,20 +177,26 @@ int PPApiRTCDeviceManager::setCameraDevice(const char* deviceId) {
 }
 
 int PPApiRTCDeviceManager::setMicrophoneDevice(const char* deviceId) {
+  return selectMicrophone(deviceId, Saving::kChoice);
+}
+
+int PPApiRTCDeviceManager::setSpeakerDevice(const char* deviceId) { return selectSpeaker(deviceId, Saving::kChoice); }
+
+int PPApiRTCDeviceManager::selectMicrophone(const char* deviceId, Saving saving) {
   if (!deviceId || !_rtcEngine) return kPPApiRTCBadArgument;
   const std::optional<std::string> id = DeviceIdText(deviceId);
   const int status = _rtcEngine->setMicrophoneDevice(id);
-  if (status == kPPApiRTCOk && id) SaveChoice(kMicrophoneChoiceKey, *id);
+  if (status == kPPApiRTCOk && id && saving == Saving::kChoice) SaveChoice(kMicrophoneChoiceKey, *id);
   return status;
 }
 
-int PPApiRTCDeviceManager::setSpeakerDevice(const char* deviceId) {
+int PPApiRTCDeviceManager::selectSpeaker(const char* deviceId, Saving saving) {
   if (!deviceId || !_rtcEngine) return kPPApiRTCBadArgument;
   const std::optional<std::string> id = DeviceIdText(deviceId);
   const int status = _rtcEngine->setSpeakerDevice(id);
   if (status == kPPApiRTCOk && id) {
     setDefaultAudioOutputDevice(*id);
-    SaveChoice(kSpeakerChoiceKey, *id);
+    if (saving == Saving::kChoice) SaveChoice(kSpeakerChoiceKey, *id);
   }
   return status;
 }

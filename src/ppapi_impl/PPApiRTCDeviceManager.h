@@ -80,6 +80,11 @@ class PPApiRTCDeviceManager {
  private:
   PPApiRTCDeviceManager() = default;
 
+  // Whether an accepted microphone or speaker is saved: a choice is; one
+  // put back from the saved choices is in the file already.
+  enum class Saving { kChoice, kNone };
+  int selectMicrophone(const char* deviceId, Saving saving);
+  int selectSpeaker(const char* deviceId, Saving saving);
   // Lists one kind, keeping the old list when the adapter gives none.
   ns::Value listDevices(int kind, std::optional<PPApiRTCDeviceList>* stored);
   // The saved id when it names a listed device and the adapter accepts it

@@ -60,7 +60,8 @@ int PPApiRTCInstance::HandleCmdPreviewInternal(int kind, const pp::VarDictionary
                                                : QxCutStreamMark(MessageText(message, "streamMark")));
 
   PPApiRTCVideoSinker* sinker = FindVideoSinker(uid, mark.c_str());
-  if (!sinker) {
+  const bool made_here = !sinker;
+  if (made_here) {
     sinker = rtc_engine_->createVideoSinker(uid, mark.c_str());
     if (sinker) video_sinkers_.push_back(sinker);
   }
@@ -85,8 +86,12 @@ int PPApiRTCInstance::HandleCmdPreviewInternal(int kind, const pp::VarDictionary
   } else {
     const int result = rtc_engine_->startRemotePreview(sinker, uid, mark.c_str());
     if (result != 0) {
-      rtc_engine_->destoryVideoSinker(sinker, local_uid_);
-      RemoveVideoSinker(sinker);
+      // A sinker found here goes on feeding its element (it may be the
+      // camera's own); only one made for this command goes with it.
+      if (made_here) {
+        rtc_engine_->destoryVideoSinker(sinker, local_uid_);
+        RemoveVideoSinker(sinker);
+      }
       PostErrorMessage(result, command, "start previewRemote failed.");
       return result;
     }

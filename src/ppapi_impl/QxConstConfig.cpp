@@ -1,5 +1,6 @@
 #include "QxConstConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -21,49 +22,56 @@ bool IsLowerHex(std::string_view text, size_t digits) {
 
 }  // namespace
 
-std::optional<ns::Value> QxConstConfig::Load() {
+QxConstConfig::QxConstConfig(ns::Value settings, std::vector<std::string> tooDeep)
+    : settings_(std::move(settings)), tooDeep_(std::move(tooDeep)) {}
+
+QxConstConfig QxConstConfig::Load() {
   std::string hostPath = ns::Bundle::mainBundle().bundlePath();
   for (int i = 0; i < kFoldersUpToHostApplication; ++i) hostPath = ns::StringByDeletingLastPathComponent(hostPath);
   const std::optional<std::string> path = ns::Bundle::bundleWithPath(hostPath).pathForResource("ConstConfig", "json");
-  if (!path) return std::nullopt;
+  if (!path) return {};
   std::ifstream file(*path, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) return {};
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::string error;
-  std::optional<ns::Value> config = ns::Value::FromJSON(text, &error);
+  // A value too deep to read spoils its own setting only.
+  std::vector<std::string> tooDeep;
+  std::optional<ns::Value> config = ns::Value::FromJSON(text, &tooDeep, &error);
   if (!config) {
     ns::Log("json解析失败：%s", error.c_str());
-    return std::nullopt;
+    return {};
   }
   if (!config->isDictionary()) {
     ns::Log("ConstConfig: the file is not a dictionary; no setting is read");
-    return std::nullopt;
+    return {};
   }
-  return config;
+  return QxConstConfig(std::move(*config), std::move(tooDeep));
 }
 
-std::optional<ns::Value> QxConstConfig::Setting(const std::optional<ns::Value>& config, const char* key,
-                                                const Rule& rule) {
-  std::optional<ns::Value> value = config ? config->get(key) : std::nullopt;
+std::optional<ns::Value> QxConstConfig::Setting(const char* key, const Rule& rule) const {
+  if (std::find(tooDeep_.begin(), tooDeep_.end(), key) != tooDeep_.end()) {
+    ns::Log("ConstConfig: \"%s\" is not a value nested at most %d deep; %s", key, ns::Value::kDeepestNesting,
+            rule.instead.c_str());
+    return std::nullopt;
+  }
+  std::optional<ns::Value> value = settings_ ? settings_->get(key) : std::nullopt;
   if (!value || rule.usable(*value)) return value;
   ns::Log("ConstConfig: \"%s\" is not %s; %s", key, rule.expected.c_str(), rule.instead.c_str());
   return std::nullopt;
 }
 
-std::optional<std::string> QxConstConfig::LowerHexSetting(const std::optional<ns::Value>& config, const char* key,
-                                                          size_t digits, const char* instead) {
+std::optional<std::string> QxConstConfig::LowerHexSetting(const char* key, size_t digits, const char* instead) const {
   const Rule rule{std::to_string(digits) + " lowercase hexadecimal digits", instead, [digits](const ns::Value& value) {
                     return value.isString() && IsLowerHex(value.stringValue(), digits);
                   }};
-  const std::optional<ns::Value> value = Setting(config, key, rule);
+  const std::optional<ns::Value> value = Setting(key, rule);
   return value ? std::optional<std::string>(value->stringValue()) : std::nullopt;
 }
 
-std::optional<bool> QxConstConfig::FlagSetting(const std::optional<ns::Value>& config, const char* key,
-                                               const char* instead) {
+std::optional<bool> QxConstConfig::FlagSetting(const char* key, const char* instead) const {
   // Texts stay usable: the platform reads "YES" or "1" as true.
   const Rule rule{"true or false", instead,
                   [](const ns::Value& value) { return value.isNumber() || value.isString(); }};
-  const std::optional<ns::Value> value = Setting(config, key, rule);
+  const std::optional<ns::Value> value = Setting(key, rule);
   return value ? std::optional<bool>(value->boolValue()) : std::nullopt;
 }

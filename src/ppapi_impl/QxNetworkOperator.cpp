@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 #include "Foundation/Log.h"
@@ -20,6 +21,15 @@ constexpr double kConnectTimeoutSeconds = 5.0;
 constexpr double kReadTimeoutSeconds = 5.0;
 constexpr size_t kLongestBody = 4096;
 constexpr size_t kLongestHost = 253 + 6;  // a DNS name and ":65535"
+constexpr unsigned kHighestPort = 65535;
+
+// A TCP port in decimal digits alone: 1 to 65535, as 0 names none.
+bool IsPort(const std::string& port) {
+  if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  return error == std::errc() && end == port.data() + port.size() && number >= 1 && number <= kHighestPort;
+}
 
 // A name or address and an optional port, so the setting cannot reach
 // another path, query or user.
@@ -31,14 +41,12 @@ bool IsPlainHost(const std::string& host) {
     return std::isalnum(c) || c == '.' || c == '-';
   });
   if (colon == std::string::npos) return nameOk;
-  const std::string port = host.substr(colon + 1);
-  return nameOk && !port.empty() && port.size() <= 5 &&
-         std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+  return nameOk && IsPort(host.substr(colon + 1));
 }
 
 }  // namespace
 
-std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional<ns::Value>& config) {
+std::optional<std::string> QxNetworkOperator::ConfiguredHost(const QxConstConfig& config) {
   if (const char* fromEnvironment = std::getenv(kHostEnvironmentVariable); fromEnvironment && *fromEnvironment) {
     if (IsPlainHost(fromEnvironment)) return std::string(fromEnvironment);
     ns::Log("%s is not a host name (with an optional port); no operator look-up", kHostEnvironmentVariable);
@@ -47,7 +55,7 @@ std::optional<std::string> QxNetworkOperator::ConfiguredHost(const std::optional
   const QxConstConfig::Rule rule{"a host name with an optional port", "nothing is looked up", [](const ns::Value& value) {
                                    return value.isString() && IsPlainHost(value.stringValue());
                                  }};
-  const std::optional<ns::Value> host = QxConstConfig::Setting(config, kHostConfigKey, rule);
+  const std::optional<ns::Value> host = config.Setting(kHostConfigKey, rule);
   return host ? std::optional<std::string>(host->stringValue()) : std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Foundation/Value.h"
+#include "QxConstConfig.h"
 
 // The user's network operator, as an IP-location web page names it: the
 // page "/ip.jsp" of a host that is a setting, answering a short GB 18030
@@ -15,7 +15,7 @@ class QxNetworkOperator {
   // BRINDLE_IP_LOCATION_HOST, else from the host application's settings
   // (key "ipLocationHost"); nullopt when neither names one, or when the
   // named one is not a plain host (which is logged).
-  static std::optional<std::string> ConfiguredHost(const std::optional<ns::Value>& config);
+  static std::optional<std::string> ConfiguredHost(const QxConstConfig& config);
 
   // Fetches the page, within bounded time and size, and answers its text
   // without line breaks; nullopt when the fetch fails or the body is not

@@ -128,10 +128,30 @@ void VideoEngineAgora::onDestroy() {
 VideoEngineAgora::~VideoEngineAgora() {
   if (!_agoraKit) return;
   DetachFromKit();
-  _agoraKit->setupLocalVideo(nullptr);
-  _agoraKit->setLocalVideoRenderer(nullptr);
-  _agoraKit->leaveChannel(nullptr);
+  HandBackKit();
   _agoraKit.reset();
+}
+
+// The kit is the process's and serves the next engine element too, whose
+// page starts with the camera off, unmuted and watching no one.
+void VideoEngineAgora::HandBackKit() {
+  _agoraKit->stopPreview();
+  _agoraKit->setupLocalVideo(nullptr);
+  SetLocalRenderer(nullptr);
+  for (const uint64_t uid : _remoteViewUsers) _agoraKit->setRemoteVideoRenderer(nullptr, uid);
+  _remoteViewUsers.clear();
+  _agoraKit->muteLocalAudioStream(false);
+  _agoraKit->leaveChannel(nullptr);
+}
+
+void VideoEngineAgora::SetLocalRenderer(const SinkerRef& sinker) {
+  _agoraKit->setLocalVideoRenderer(sinker);
+  _localRenderer = sinker;
+}
+
+void VideoEngineAgora::SetRemoteRenderer(const std::shared_ptr<AgoraVideoSinkProtocol>& renderer, uint64_t uid) {
+  _agoraKit->setRemoteVideoRenderer(renderer, uid);
+  _remoteViewUsers.insert(uid);
 }
 
 void VideoEngineAgora::DetachFromKit() {
@@ -180,7 +200,7 @@ int VideoEngineAgora::StartBroadcasting(uint8_t isTeacher, const SinkerRef& loca
   _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
   _agoraKit->setVideoProfile(PreviewProfile(isTeacher), false);
   _agoraKit->enableVideo();
-  _agoraKit->setLocalVideoRenderer(local);
+  SetLocalRenderer(local);
   return _agoraKit->startPreview();
 }
 
@@ -191,13 +211,13 @@ int VideoEngineAgora::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int 
   if (roleType == kAudienceRole) {
     _agoraKit->setClientRole(AgoraClientRoleAudience);
     _agoraKit->stopPreview();
-    _agoraKit->setLocalVideoRenderer(nullptr);
+    SetLocalRenderer(nullptr);
     _agoraKit->disableVideo();
   } else if (roleType == kBroadcasterRole) {
     if (enbleVideo != 0) {
       _agoraKit->setVideoProfile(AgoraVideoProfileLandscape120P, false);
       _agoraKit->enableVideo();
-      _agoraKit->setLocalVideoRenderer(local);
+      SetLocalRenderer(local);
       _agoraKit->startPreview();
     }
     _agoraKit->setClientRole(AgoraClientRoleBroadcaster);
@@ -209,7 +229,7 @@ int VideoEngineAgora::startRemotePreview(PPApiRTCVideoSinker* sinker, uint32_t u
   CheckMainThread();
   const SinkerRef remote = FindSinker(sinker);
   if (uId == 0 || !remote || !_agoraKit) return kPPApiRTCPreviewFailed;
-  _agoraKit->setRemoteVideoRenderer(remote, uId);
+  SetRemoteRenderer(remote, uId);
   return kPPApiRTCOk;
 }
 
@@ -295,22 +315,24 @@ VideoEngineAgora::SinkerRef VideoEngineAgora::FindSinker(PPApiRTCVideoSinker* ha
   return found == _videoSinkers.end() ? nullptr : *found;
 }
 
-void VideoEngineAgora::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) {
+void VideoEngineAgora::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t) {
   CheckMainThread();
   const SinkerRef doomed = FindSinker(sinker);
   if (!doomed) return;
   // No frame reaches an element from here on, whoever still renders.
   doomed->setRTCVideoInstance(nullptr);
   if (_agoraKit) {
-    if (doomed->getSinkerUID() == uIdLocal) {
+    // The camera goes with the sinker it draws into, whichever command
+    // started it; another view of the same user is only a view.
+    if (doomed == _localRenderer) {
       _agoraKit->stopPreview();
-      _agoraKit->setLocalVideoRenderer(nullptr);
+      SetLocalRenderer(nullptr);
       _agoraKit->disableVideo();
     } else {
       // The user's stream goes to a renderer with no view, so the kit lets
       // go of this one.
       auto viewless = std::make_shared<AgoraRtcDefaultRenderer>(nullptr, AgoraVideoRenderModeHidden);
-      _agoraKit->setRemoteVideoRenderer(viewless, doomed->getSinkerUID());
+      SetRemoteRenderer(viewless, doomed->getSinkerUID());
     }
   }
   _videoSinkers.erase(std::find(_videoSinkers.begin(), _videoSinkers.end(), doomed));

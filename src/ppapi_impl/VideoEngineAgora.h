@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
                          public std::enable_shared_from_this<VideoEngineAgora> {
  public:
   VideoEngineAgora() = default;
-  // Detaches from the kit, stops the local video and leaves the channel.
+  // Detaches from the kit and hands it back as a new engine element expects
+  // it (HandBackKit).
   ~VideoEngineAgora() override;
 
   // PPApiRTCEngineInterface
@@ -48,6 +50,8 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   int setMicrophoneDevice(const std::optional<std::string>& deviceId) override;
   int setSpeakerDevice(const std::optional<std::string>& deviceId) override;
   PPApiRTCVideoSinker* createVideoSinker(uint32_t uId, const char* stream) override;
+  // Stops the camera only when the sinker is the kit's local renderer, as
+  // "preview" or "changeRole" made it; the local user id is not asked.
   void destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) override;
   void videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoInstance, PPApiRTCVideoSinker* sinker) override;
   uint32_t videoSinkerGetUId(PPApiRTCVideoSinker* sinker) override;
@@ -85,6 +89,12 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   int StartAsGuest();
   int StartBroadcasting(uint8_t isTeacher, const SinkerRef& local);
   int SelectDevice(AgoraMediaDeviceType type, const std::optional<std::string>& deviceId);
+  // The kit's renderers go through these, so teardown knows what to undo.
+  void SetLocalRenderer(const SinkerRef& sinker);
+  void SetRemoteRenderer(const std::shared_ptr<AgoraVideoSinkProtocol>& renderer, uint64_t uid);
+  // Leaves the kit with no preview, no renderer of this adapter's, the
+  // microphone unmuted and out of the channel.
+  void HandBackKit();
   // This adapter's sinker for the handle, or null.
   SinkerRef FindSinker(PPApiRTCVideoSinker* handle) const;
   // A warning or error of the kit, to the page and the log.
@@ -104,6 +114,10 @@ class VideoEngineAgora : public PPApiRTCEngineDefaults,
   // Every sinker made and not destroyed; the kit may hold one too while it
   // renders into it.
   std::vector<SinkerRef> _videoSinkers;
+  // The sinker the kit now draws the camera into, or null.
+  SinkerRef _localRenderer;
+  // Every user whose stream was given a renderer: they all go at teardown.
+  std::set<uint64_t> _remoteViewUsers;
   // The kit queues its messages on the main queue, first in, first out, and
   // hands each to whichever delegate it has when it comes out. Those queued
   // before set-up were raised for an engine element that has gone: until

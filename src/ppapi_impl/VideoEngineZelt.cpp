@@ -4,7 +4,6 @@
 #include "VideoEngineZelt.h"
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 
 #include "AppKit/Screen.h"
@@ -58,14 +57,13 @@ Profiles ProfilesForScreen() {
   return {20, 0, 20, 0};
 }
 
-std::string JoinCertificate(const std::optional<ns::Value>& config) {
-  return QxConstConfig::LowerHexSetting(config, kCertificateKey, kCertificateLength,
-                                        "the built-in certificate is used")
+std::string JoinCertificate(const QxConstConfig& config) {
+  return config.LowerHexSetting(kCertificateKey, kCertificateLength, "the built-in certificate is used")
       .value_or(kDefaultCertificate);
 }
 
-bool TestServerMode(const std::optional<ns::Value>& config) {
-  return QxConstConfig::FlagSetting(config, kTestModeKey, "the normal servers are used").value_or(false);
+bool TestServerMode(const QxConstConfig& config) {
+  return config.FlagSetting(kTestModeKey, "the normal servers are used").value_or(false);
 }
 
 bool HasCaptureAccess() {
@@ -105,7 +103,7 @@ bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance
   _publisher->setVideoBitrate(kCameraVideoBitrate);
   _unionRTCKit->setEnableRtcStats(true);
   _unionRTCKit->enableAudioVolumeIndicationWithInterval(kVolumeIndicationIntervalMs, kVolumeIndicationSmooth);
-  const std::optional<ns::Value> config = QxConstConfig::Load();
+  const QxConstConfig config = QxConstConfig::Load();
   if (TestServerMode(config)) _unionRTCKit->setInToServerTestMode(true);
   _joinCertificate = JoinCertificate(config);
   {
@@ -223,7 +221,7 @@ void VideoEngineZelt::SetClientRole(int64_t role) {
 int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) {
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
-  _publisher->setVideoRenderer(sinker);
+  SetCameraRenderer(sinker);
   const int result = _publisher->startPreview();
   KeepPlaceholderInPlace();
   return result;
@@ -265,7 +263,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     unpublishImageStream(0);
     _publisher->unpublishStream();
     _publisher->stopPreview();
-    _publisher->setVideoRenderer(nullptr);
+    SetCameraRenderer(nullptr);
     return kPPApiRTCOk;
   }
   if (roleType != kRoleBroadcaster) return kPPApiRTCOk;
@@ -278,7 +276,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     if (!cameraAvailable) PostCameraNotAvailable();
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
-  _publisher->publishStreamWithAudioMute(!PPApiRTCDeviceManager::isAudioAvailable());
+  _publisher->publishStreamWithAudioMute(PublishMuted(PPApiRTCDeviceManager::isAudioAvailable()));
   return kPPApiRTCOk;
 }
 
@@ -346,9 +344,20 @@ int VideoEngineZelt::joinChannel(const char* pCId, const char* pCKey, uint32_t u
 }
 
 int VideoEngineZelt::muteLocalAudioStream(uint8_t mute) {
-  if (ClientRole() == kRoleBroadcaster) _publisher->setIsAudioMute(mute != 0);
+  // Under _lock, so a join reported meanwhile publishes with this word or
+  // is corrected by it. Kept for every later publish, whenever it came.
+  pp::AutoLock lock(_lock);
+  _isPageMute = mute != 0;
+  if (_clientRole == kRoleBroadcaster) _publisher->setIsAudioMute(_isPageMute);
   return kPPApiRTCOk;
 }
+
+bool VideoEngineZelt::PublishMuted(bool audioAvailable) {
+  pp::AutoLock lock(_lock);
+  return PublishMutedLocked(audioAvailable);
+}
+
+bool VideoEngineZelt::PublishMutedLocked(bool audioAvailable) const { return _isPageMute || !audioAvailable; }
 
 void VideoEngineZelt::leaveChannel() {
   // The SDK ends the receive streams with the room.
@@ -440,17 +449,21 @@ PPApiRTCVideoSinker* VideoEngineZelt::createVideoSinker(uint32_t uId, const char
   return sinker.get();
 }
 
-void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) {
+void VideoEngineZelt::SetCameraRenderer(const std::shared_ptr<ZeltVideoSinker>& sinker) {
+  _publisher->setVideoRenderer(sinker);
+  _cameraRenderer = sinker;
+}
+
+void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t) {
   const std::shared_ptr<ZeltVideoSinker> zeltSinker = FindSinker(sinker);
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(nullptr);
-  // Only the local user's camera sinker takes the camera preview with it;
-  // a failed preview of the user's own screen stream leaves it running.
-  const bool isLocalCamera = zeltSinker->getSinkerUID() == uIdLocal &&
-                             std::strcmp(zeltSinker->getSinkerStreamMark(), kQxCameraStreamMark) == 0;
-  if (isLocalCamera) {
+  // Only the sinker the camera draws into takes the camera preview with it,
+  // whether "preview" or "changeRole" started it; any other view of the
+  // user's own (a failed preview of the screen stream) leaves it running.
+  if (zeltSinker == _cameraRenderer) {
     _publisher->stopPreview();
-    _publisher->setVideoRenderer(nullptr);
+    SetCameraRenderer(nullptr);
   } else {
     const std::string streamName = zeltSinker->streamName();
     if (!streamName.empty()) EndSubscription(streamName);

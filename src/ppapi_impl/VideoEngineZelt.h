@@ -20,6 +20,7 @@
 #include "ZeltMac/ZeltVideoFrame.h"
 #include "ppapi/utility/threading/lock.h"
 
+class QxConstConfig;
 class ZeltEngineInfo;
 class ZeltVideoSinker;
 namespace dispatch {
@@ -92,6 +93,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int getMicrophoneVolume() override;
   int getSpeakerVolume() override;
   PPApiRTCVideoSinker* createVideoSinker(uint32_t uId, const char* stream) override;
+  // Stops the camera only when the sinker is the one its preview draws
+  // into; the local user id is not asked.
   void destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t uIdLocal) override;
   void videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoInstance, PPApiRTCVideoSinker* sinker) override;
   uint32_t videoSinkerGetUId(PPApiRTCVideoSinker* sinker) override;
@@ -184,9 +187,16 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int64_t ClientRole() QX_EXCLUDES(_lock);
   void SetClientRole(int64_t role) QX_EXCLUDES(_lock);
   int StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) QX_EXCLUDES(_lock);
+  // The camera stream's preview renderer, kept so its sinker's departure
+  // stops the camera.
+  void SetCameraRenderer(const std::shared_ptr<ZeltVideoSinker>& sinker);
   // {"notify":"cameraNotAvailable","type":N} as text.
   static std::string CameraNotAvailableEvent();
   void PostCameraNotAvailable() QX_EXCLUDES(_lock);
+  // Whether the camera stream is published muted: as the page last said,
+  // and always without a microphone.
+  bool PublishMuted(bool audioAvailable) QX_EXCLUDES(_lock);
+  bool PublishMutedLocked(bool audioAvailable) const QX_REQUIRES(_lock);
   int SetDevice(int kind, const std::optional<std::string>& deviceId);
   int SetVolume(int kind, int volume);
   int GetVolume(int kind);
@@ -219,7 +229,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   static void PostStopScreenShare();
   // Network lines and operator.
   void InsertNetworkServerLocked(NetworkServer entry) QX_REQUIRES(_lock);
-  void getNetworkOperator(const std::optional<ns::Value>& config);
+  void getNetworkOperator(const QxConstConfig& config);
   void SetNetworkOperator(std::string text) QX_EXCLUDES(_lock);
 
   // Events.
@@ -264,9 +274,14 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::string _localCId;
   std::optional<std::string> _localKey;  // kept, never logged nor sent
   bool _isStreamConnected QX_GUARDED_BY(_lock) = false;
+  // The SDK's last report of the local camera stream's audio.
   bool _isMuteLocalAudioStream QX_GUARDED_BY(_lock) = false;
+  // The page's last successful "muteLocalAudioStream".
+  bool _isPageMute QX_GUARDED_BY(_lock) = false;
   bool _isTcp = false;  // main thread only
   bool _isPushImage QX_GUARDED_BY(_lock) = false;
+  // Main thread only: the sinker the camera's preview draws into, or null.
+  std::shared_ptr<ZeltVideoSinker> _cameraRenderer;
   // Main thread only: SDK stream name to its receive stream.
   std::map<std::string, std::shared_ptr<ZeltRecvStream>> _subscribers;
   // Null until the first report; a null report sets it null again.

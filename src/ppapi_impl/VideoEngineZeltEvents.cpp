@@ -180,7 +180,7 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
         PublishImageStreamLocked();
         NotifyVolumesChangedLocked(cameraNotAvailable);
       }
-      _publisher->publishStreamWithAudioMute(_isMuteLocalAudioStream || !audioAvailable);
+      _publisher->publishStreamWithAudioMute(PublishMutedLocked(audioAvailable));
     }
     if (_networkServers.empty() && engine) {
       engine->stopNetworkTest();

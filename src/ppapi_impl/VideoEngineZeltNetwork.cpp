@@ -82,7 +82,7 @@ void VideoEngineZelt::rtcEngineDidNetworkTestFinished(ZeltEngineKit*) {
 // ---------------------------------------------------------------------------
 // Network operator
 
-void VideoEngineZelt::getNetworkOperator(const std::optional<ns::Value>& config) {
+void VideoEngineZelt::getNetworkOperator(const QxConstConfig& config) {
   std::optional<std::string> host = QxNetworkOperator::ConfiguredHost(config);
   if (!host) return;
   // The look-up keeps nothing alive: teardown goes on while it runs, and

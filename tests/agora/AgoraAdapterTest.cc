@@ -448,7 +448,9 @@ TEST_F(AgoraAdapterTest, TeardownLeavesAndStopsTheKitsMessages) {
   ASSERT_EQ(agora::control::RaiseWarning(3), "");
   agora::control::ClearCalls();
   host_->Remove(engine_id_);
-  EXPECT_EQ(agora::control::Calls(), (Lines{"setupLocalVideo(nil)", "setLocalVideoRenderer(nil)", "leaveChannel(nil)"}));
+  // The kit serves the next element: no camera, no renderer, not muted.
+  EXPECT_EQ(agora::control::Calls(), (Lines{"stopPreview()", "setupLocalVideo(nil)", "setLocalVideoRenderer(nil)",
+                                            "muteLocalAudioStream(NO)", "leaveChannel(nil)"}));
   EXPECT_FALSE(agora::control::EngineInUse()) << "the kit's delegate no longer names the adapter";
   EXPECT_FALSE(agora::control::CurrentState().joined);
   ns::RunLoop::main().runOnce();

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "GraphicsHost.h"
 #include "PluginLibraryFixture.h"
 #include "agora_control.h"
+#include "simulated_clock.h"
 
 namespace {
 
@@ -34,6 +37,11 @@ constexpr Quadrants kUpright = {kRed, kGreen, kBlue, kWhite};
 constexpr Quadrants kMirrored = {kGreen, kRed, kWhite, kBlue};
 // A quarter turn clockwise, then mirrored.
 constexpr Quadrants kTurnedMirrored = {kRed, kBlue, kGreen, kWhite};
+constexpr Quadrants kAllGreen = {kGreen, kGreen, kGreen, kGreen};
+
+// The stand-in's nominal send and receive rates while a stream flows.
+constexpr int kVideoKBitRate = 500;
+constexpr int kAudioKBitRate = 48;
 
 bool Near(const uint8_t* pixel, Rgb colour) {
   return std::abs(pixel[0] - colour.r) <= kTolerance && std::abs(pixel[1] - colour.g) <= kTolerance &&
@@ -75,20 +83,59 @@ class AgoraPluginTest : public PluginLibraryFixture {
   // it (null after the time-out). Earlier texts are passed over.
   json AwaitEvent(const std::string& notify) {
     json found;
-    host_.RunUntil([&] {
-      const std::vector<std::string> texts = host_.PageTexts(engine_);
-      for (; read_ < texts.size(); ++read_) {
-        json event = json::parse(texts[read_], nullptr, false);
-        if (event.is_object() && event.value("notify", event.value("command", "")) == notify) {
-          found = std::move(event);
-          ++read_;
-          return true;
-        }
-      }
-      return false;
-    }, std::chrono::seconds(10));
+    host_.RunUntil([&] { return TakeEvent(notify, nullptr, found); }, std::chrono::seconds(10));
     EXPECT_FALSE(found.is_null()) << "no \"" << notify << "\"";
     return found;
+  }
+
+  // The same for the engine's periodic reports, with the stand-ins' clock
+  // moved on so they come without waiting for them.
+  json AwaitReport(const std::string& notify, const std::function<bool(const json&)>& accept = nullptr) {
+    constexpr int kSteps = 120;
+    constexpr std::chrono::milliseconds kStep(250);
+    json found;
+    for (int step = 0; step < kSteps && found.is_null(); ++step) {
+      ns::control::AdvanceClock(kStep);
+      host_.RunUntil([&] { return TakeEvent(notify, accept, found); }, std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(found.is_null()) << "no \"" << notify << "\" report";
+    return found;
+  }
+
+  // Statistics made after everything done so far: those posted already
+  // are passed over, and the first report to come may have been made
+  // before.
+  json FreshStats() {
+    read_ = host_.PageTexts(engine_).size();
+    AwaitReport("rtcStats");
+    return AwaitReport("rtcStats")["rtcStats"];
+  }
+
+  // The next unread event with this "notify" that accept takes, into found.
+  bool TakeEvent(const std::string& notify, const std::function<bool(const json&)>& accept, json& found) {
+    const std::vector<std::string> texts = host_.PageTexts(engine_);
+    for (; read_ < texts.size(); ++read_) {
+      json event = json::parse(texts[read_], nullptr, false);
+      if (event.is_object() && event.value("notify", event.value("command", "")) == notify &&
+          (!accept || accept(event))) {
+        found = std::move(event);
+        ++read_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The engine element goes and a new one comes in its place.
+  void ReplaceEngine(int engine_type = 0) {
+    host_.Remove(engine_);
+    engine_ = EmbedEngine(engine_type);
+    read_ = 0;
+  }
+
+  void Join(uint32_t uid) {
+    Post({{"command", "joinChannel"}, {"uId", uid}, {"cId", "room"}});
+    AwaitEvent("didJoinChannel");
   }
 
   // Runs the loop until the element's visible image shows the quadrants.
@@ -203,6 +250,157 @@ TEST_F(AgoraPluginTest, SimVerbsCheckTheirSteps) {
   // Without a colour a solid picture is green, as on every engine.
   Sim({{"sim", "remote_join"}, {"uid", 8}, {"pattern", "solid"}});
   EXPECT_EQ(agora::control::CurrentState().remoteUsers, (std::vector<uint64_t>{7, 8}));
+}
+
+// The camera, the microphone and the views belong to the engine element
+// that started them: whatever the page removes first, the next engine
+// element finds the shared kit with the camera off, watching no one and
+// unmuted.
+constexpr uint32_t kLocal = 1001;
+constexpr uint32_t kOther = 2002;
+
+class AgoraPluginHandOverTest;
+struct HandOverCase {
+  const char* name;
+  std::function<void(AgoraPluginHandOverTest&)> steps;  // ends with the engine element removed
+};
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class AgoraPluginHandOverTest : public AgoraPluginTest, public ::testing::WithParamInterface<HandOverCase> {
+ public:
+  void BroadcastByRoleChange() {
+    Join(kLocal);
+    Post({{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+    ASSERT_TRUE(agora::control::CurrentState().previewing);
+  }
+  void RoleChangeThenVideoThenEngine() {
+    const PP_Instance local = EmbedVideo(kLocal, "Cam");
+    BroadcastByRoleChange();
+    host_.Remove(local);
+    host_.Remove(engine_);
+  }
+  void RoleChangeWithoutVideoThenEngine() {
+    BroadcastByRoleChange();
+    host_.Remove(engine_);
+  }
+  void PreviewThenEngineBeforeVideo() {
+    EmbedVideo(kLocal, "Cam");
+    Post({{"command", "preview"}, {"uid", kLocal}});
+    Join(kLocal);
+    host_.Remove(engine_);
+  }
+  void RemoteViewBeforeAnyJoinThenEngine() {
+    const PP_Instance remote = EmbedVideo(kOther, "");
+    Post({{"command", "previewRemote"}, {"uid", kOther}, {"streamMark", ""}});
+    EXPECT_EQ(AwaitEvent("previewRemote")["status"], 0);
+    host_.Remove(remote);
+    host_.Remove(engine_);
+  }
+};
+
+TEST_P(AgoraPluginHandOverTest, TheNextEngineElementStartsWithTheCameraOffAndWatchingNoOne) {
+  Sim({{"sim", "remote_join"}, {"uid", kOther}});
+  GetParam().steps(*this);
+  EXPECT_FALSE(agora::control::CurrentState().previewing);
+  EXPECT_EQ(agora::control::LocalRenderer(), nullptr);
+  EXPECT_EQ(agora::control::RemoteRenderer(kOther), nullptr);
+
+  engine_ = EmbedEngine(0);
+  read_ = 0;
+  Join(kLocal);
+  const json stats = FreshStats();
+  EXPECT_EQ(stats["txVideoKBitRate"], 0) << "the camera sends";
+  EXPECT_EQ(stats["rxVideoKBitRate"], 0) << "a stream no one asked for is received";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgoraPluginHandOverTest,
+    ::testing::Values(
+        HandOverCase{"RoleChangeThenVideoThenEngine", &AgoraPluginHandOverTest::RoleChangeThenVideoThenEngine},
+        HandOverCase{"RoleChangeWithoutVideoThenEngine", &AgoraPluginHandOverTest::RoleChangeWithoutVideoThenEngine},
+        HandOverCase{"PreviewThenEngineBeforeVideo", &AgoraPluginHandOverTest::PreviewThenEngineBeforeVideo},
+        HandOverCase{"RemoteViewBeforeAnyJoinThenEngine",
+                     &AgoraPluginHandOverTest::RemoteViewBeforeAnyJoinThenEngine}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AgoraPluginTest, ACameraStartedByARoleChangeStopsWithItsElement) {
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  Join(kLocal);
+  Post({{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+  // A role change does not mirror.
+  AwaitPicture(local, kUpright);
+  EXPECT_EQ(FreshStats()["txVideoKBitRate"], kVideoKBitRate);
+
+  host_.Remove(local);
+  EXPECT_FALSE(agora::control::CurrentState().previewing);
+  EXPECT_EQ(FreshStats()["txVideoKBitRate"], 0);
+}
+
+// Another view of the local user's id, the user's own screen stream or a
+// remote user who has the same id, is only a view: its element's removal
+// leaves the camera and every other stream running.
+TEST_F(AgoraPluginTest, RemovingAnotherViewOfTheLocalUserLeavesTheCameraAndVideoRunning) {
+  struct Case {
+    const char* name;
+    const char* mark;
+    bool remote_user;  // someone else in the channel has the local user's id
+  };
+  for (const Case& c : {Case{"the user's screen stream", "Rec", false},
+                        Case{"a remote user with the same id", "", true}}) {
+    SCOPED_TRACE(c.name);
+    ReplaceEngine();
+    Sim({{"sim", "camera"}, {"pattern", "quadrants"}});
+    Sim({{"sim", "remote_join"}, {"uid", kOther}});
+    if (c.remote_user) Sim({{"sim", "remote_join"}, {"uid", kLocal}});
+    const PP_Instance local = EmbedVideo(kLocal, "Cam");
+    Post({{"command", "preview"}, {"uid", kLocal}});
+    Join(kLocal);
+    const PP_Instance other = EmbedVideo(kOther, "");
+    Post({{"command", "previewRemote"}, {"uid", kOther}, {"streamMark", ""}});
+    const PP_Instance same_id = EmbedVideo(kLocal, c.mark);
+    Post({{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", c.mark}});
+    EXPECT_EQ(AwaitEvent("previewRemote")["message"], "Start remote preview successfully.");
+    AwaitPicture(local, kMirrored);
+
+    host_.Remove(same_id);
+    EXPECT_TRUE(agora::control::CurrentState().previewing);
+    EXPECT_TRUE(agora::control::CurrentState().videoEnabled);
+    Sim({{"sim", "camera"}, {"pattern", "solid"}});
+    AwaitPicture(local, kAllGreen);
+    const json stats = FreshStats();
+    EXPECT_EQ(stats["txVideoKBitRate"], kVideoKBitRate) << "the camera stopped sending";
+    EXPECT_GE(stats["rxVideoKBitRate"], kVideoKBitRate) << "the watched user's video stopped";
+    host_.Remove(other);
+    host_.Remove(local);
+    Sim({{"sim", "remote_leave"}, {"uid", kOther}});
+    if (c.remote_user) Sim({{"sim", "remote_leave"}, {"uid", kLocal}});
+  }
+}
+
+// The page of a new engine element believes itself unmuted, whatever the
+// one before said and whichever engine came between.
+TEST_F(AgoraPluginTest, ANewEngineElementStartsUnmuted) {
+  for (const bool zelt_between : {false, true}) {
+    SCOPED_TRACE(zelt_between ? "a Zelt element between" : "one after the other");
+    ReplaceEngine();
+    Join(kLocal);
+    Post({{"command", "muteLocalAudioStream"}, {"isMute", 1}});
+    EXPECT_EQ(AwaitEvent("muteLocalAudioStream")["message"], "Local auido stream is mute.");
+    if (zelt_between) ReplaceEngine(2);
+    ReplaceEngine();
+    EXPECT_FALSE(agora::control::CurrentState().localAudioMuted);
+
+    Join(kLocal);
+    Sim({{"sim", "speaking"}, {"uid", 0}, {"volume", 40}});
+    const json volumes = AwaitReport("volumesChanged", [](const json& event) {
+      for (const json& volume : event["volumes"]) {
+        if (volume["uid"] == 0) return true;
+      }
+      return false;
+    });
+    EXPECT_FALSE(volumes.is_null()) << "the local user is never heard";
+    EXPECT_EQ(FreshStats()["txAudioKBitRate"], kAudioKBitRate);
+  }
 }
 
 }  // namespace

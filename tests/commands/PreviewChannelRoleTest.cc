@@ -199,6 +199,12 @@ TEST_F(CommandTest, FailedPreviewsDestroyTheirSinkerWithTheRightLocalUser) {
   EXPECT_EQ(Command({{"command", "previewRemote"}, {"uid", 9}, {"streamMark", "Cam"}}).second,
             (Lines{"createVideoSinker(9, Cam)", "startRemotePreview(#2, 9, Cam)", "destoryVideoSinker(#2, 7)"}));
   EXPECT_EQ(SinkerNames(), Lines{"#1 7/Cam"});
+  // A sinker that was there before goes on feeding its element: here the
+  // camera's own.
+  const auto [own_page, own_calls] = Command({{"command", "previewRemote"}, {"uid", 7}, {"streamMark", "Cam"}});
+  EXPECT_EQ(own_page, Lines{ErrorText("previewRemote", 4, "start previewRemote failed.")});
+  EXPECT_EQ(own_calls, Lines{"startRemotePreview(#1, 7, Cam)"});
+  EXPECT_EQ(SinkerNames(), Lines{"#1 7/Cam"});
 
   adapter_->start_preview_result = -100;
   EXPECT_EQ(Command({{"command", "preview"}, {"uid", 8}}).second,

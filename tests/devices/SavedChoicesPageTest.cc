@@ -1,20 +1,27 @@
 // The saved device choices shared by two plug-in processes: this one, the
 // real QxRTCPlugin.so in the page host, and another qxrtc-page playing a
-// page that chooses other devices meanwhile.
+// page that chooses other devices meanwhile (or another process holding
+// the lock of their folder).
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "DeeplyNestedJson.h"
+#include "FolderLockHolder.h"
 #include "Host.h"
 #include "child_process.h"
+#include "foundation_control.h"
 
 namespace {
 
@@ -22,11 +29,15 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kDefaultsVariable = "BRINDLE_USER_DEFAULTS";
+constexpr const char* kSpeaker = "currentSpeakerDeviceId";
+constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
 
-json FileJson(const fs::path& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+json FileJson(const fs::path& path) { return json::parse(Contents(path), nullptr, false); }
 
 class SavedChoicesPageTest : public ::testing::Test {
  protected:
@@ -36,11 +47,22 @@ class SavedChoicesPageTest : public ::testing::Test {
     defaults_ = folder_ / "UserDefaults.json";
     // Both processes keep their choices here.
     setenv(kDefaultsVariable, defaults_.c_str(), 1);
+    // This process's defaults start afresh, as in a new process.
+    ns::control::ReloadStandardUserDefaults();
+    ns::control::SetLogTap([this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (line.rfind("UserDefaults", 0) == 0) logged_.push_back(line);
+    });
   }
   void TearDown() override {
     if (host_.module_loaded()) host_.ShutdownModule();
+    ns::control::SetLogTap(nullptr);
     unsetenv(kDefaultsVariable);
     fs::remove_all(folder_);
+  }
+  std::vector<std::string> Logged() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return logged_;
   }
 
   void Load() {
@@ -92,7 +114,68 @@ class SavedChoicesPageTest : public ::testing::Test {
   PP_Instance engine_ = 0;
   fs::path folder_;
   fs::path defaults_;
+  std::mutex mutex_;
+  std::vector<std::string> logged_;  // guarded by mutex_
 };
+
+// Valid JSON, so nothing would set it aside, but too deep to copy: the
+// device list reads it, and it is set aside as a broken file would be.
+TEST_F(SavedChoicesPageTest, AFileNestedTooDeepIsSetAsideAndTheDevicesAreListed) {
+  const std::string deep = DeeplyNestedJson(kSpeaker);
+  std::ofstream(defaults_) << deep;
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const json list = Command({{"command", "getDeviceList"}}, "onDeviceList");
+  EXPECT_FALSE(list.contains("systemDefaultSpeakerDeviceId")) << list;
+  EXPECT_FALSE(fs::exists(defaults_));
+  EXPECT_EQ(Contents(defaults_.string() + ".unreadable"), deep);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_NE(Logged()[0].find("the file is kept as " + defaults_.string() + ".unreadable"), std::string::npos)
+      << Logged()[0];
+
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+}
+
+// The file holds the last choice the engine accepted, in either process.
+TEST_F(SavedChoicesPageTest, APickIsSavedWhateverAnotherProcessChoseMeanwhile) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  ASSERT_NO_FATAL_FAILURE(AnotherProcessChooses({{kSpeaker, "41"}}));
+  ASSERT_EQ(FileJson(defaults_), (json{{kSpeaker, "41"}}));
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
+
+  // The same after a device list that put the saved choice back.
+  EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "57");
+  ASSERT_NO_FATAL_FAILURE(AnotherProcessChooses({{kSpeaker, "41"}}));
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
+  EXPECT_EQ(Logged(), std::vector<std::string>{});
+}
+
+// Another process holds the folder's lock far longer than a save may wait
+// for it: the page has its answer while that process still holds it, the
+// choice applies, and the next save writes it.
+TEST_F(SavedChoicesPageTest, APickWhileAnotherProcessHoldsTheLockIsAnsweredAndTheNextSaveWritesIt) {
+  constexpr std::chrono::seconds kHeld(20);
+  ASSERT_NO_FATAL_FAILURE(Load());
+  FolderLockHolder holder(folder_.string(), kHeld);
+  ASSERT_TRUE(holder.holding());
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  EXPECT_TRUE(holder.StillHolds()) << "the page waited for the other process to let go";
+  EXPECT_FALSE(fs::exists(defaults_));
+  const std::vector<std::string> lines = Logged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot write " + defaults_.string()), std::string::npos) << lines[0];
+  EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "57")
+      << "the choice applies in this process";
+
+  holder.End();
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}},
+                    "onDeviceChangeStats")[kMicrophone],
+            "microphone-1");
+  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}, {kMicrophone, "microphone-1"}}));
+}
 
 TEST_F(SavedChoicesPageTest, ADeviceListReadsTheChoicesAnotherProcessSavedAndKeepsThem) {
   std::ofstream(defaults_) << json{{"currentSpeakerDeviceId", "41"}}.dump();

@@ -3,7 +3,10 @@
 // line the system log gets.
 //
 //   user_defaults_probe FILE STEP...
-//   STEP: get:KEY | set:KEY=VALUE | sync
+//   STEP: get:KEY | set:KEY=VALUE | sync | spin:KEY
+//
+// spin saves KEY again and again, a new value each time, until the process
+// is killed; it prints {"spinning": true} once the first save is done.
 
 #include <cstdio>
 #include <string>
@@ -15,7 +18,10 @@
 
 namespace {
 
-void Print(const nlohmann::json& line) { std::printf("%s\n", line.dump().c_str()); }
+void Print(const nlohmann::json& line) {
+  std::printf("%s\n", line.dump().c_str());
+  std::fflush(stdout);
+}
 
 bool Play(ns::UserDefaults& defaults, const std::string& step) {
   if (step.rfind("get:", 0) == 0) {
@@ -26,6 +32,13 @@ bool Play(ns::UserDefaults& defaults, const std::string& step) {
     defaults.setString(step.substr(equals + 1), step.substr(4, equals - 4));
   } else if (step == "sync") {
     Print({{"sync", defaults.synchronize()}});
+  } else if (step.rfind("spin:", 0) == 0) {
+    const std::string key = step.substr(5);
+    for (unsigned long round = 0;; ++round) {
+      defaults.setString(std::to_string(round), key);
+      defaults.synchronize();
+      if (round == 0) Print({{"spinning", true}});
+    }
   } else {
     std::fprintf(stderr, "unknown step %s\n", step.c_str());
     return false;

@@ -2,6 +2,7 @@
 // processes, replaced whole, and never lost to what the file system does.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DeeplyNestedJson.h"
+#include "FolderLockHolder.h"
 #include "Foundation/UserDefaults.h"
 #include "foundation_control.h"
 
@@ -36,6 +39,8 @@ constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
 // A user that file permissions bind, for a test run as root.
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotGiveUpRoot = 125;
+// The exit status of a program that could not be started, as the shell's.
+constexpr int kCannotStart = 127;
 // Far beyond any read of a small file; a hang ends the test here.
 constexpr auto kHang = std::chrono::seconds(10);
 
@@ -59,38 +64,122 @@ struct ProbeRun {
   std::vector<std::string> logged;
 };
 
-// Plays steps on the file in a process of its own (see UserDefaultsProbe).
-// Unprivileged: as a user that file permissions bind; root gives up its
+// The probe and what it needs to start, copied to a folder of their own
+// under the temporary folder that every user may enter: a build tree under
+// a folder that only its owner may enter (a home folder, a mktemp -d one)
+// is out of another user's reach. What it needs: the libraries it loads
+// from the build tree, and the sanitizers' suppression files that their
+// options name.
+class ReachableProbe {
+ public:
+  ReachableProbe() {
+    std::string folder = testing::TempDir() + "user-defaults-probe-XXXXXX";
+    if (!mkdtemp(folder.data())) return;
+    folder_ = folder;
+    std::error_code error;
+    fs::permissions(folder_, kReadable, error);
+    program_ = Copy(USER_DEFAULTS_PROBE_PATH);
+    Copy(USER_DEFAULTS_PROBE_LIBRARY);
+    for (char** entry = environ; *entry; ++entry) environment_.push_back(WithCopiedSuppressions(*entry));
+    const char* libraries = std::getenv("LD_LIBRARY_PATH");
+    environment_.push_back("LD_LIBRARY_PATH=" + folder_.string() + (libraries ? std::string(":") + libraries : ""));
+  }
+  ~ReachableProbe() {
+    std::error_code error;
+    if (!folder_.empty()) fs::remove_all(folder_, error);
+  }
+  ReachableProbe(const ReachableProbe&) = delete;
+  ReachableProbe& operator=(const ReachableProbe&) = delete;
+
+  const std::string& program() const { return program_; }
+  const std::vector<std::string>& environment() const { return environment_; }
+
+ private:
+  static constexpr fs::perms kReadable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec;
+
+  std::string Copy(const fs::path& from) {
+    const fs::path to = folder_ / from.filename();
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    fs::permissions(to, kReadable, error);
+    return to.string();
+  }
+  // NAME=VALUE, with a sanitizer option "suppressions=PATH" pointing at a
+  // copy of the file.
+  std::string WithCopiedSuppressions(std::string entry) {
+    const std::string option = "suppressions=";
+    if (entry.find("SAN_OPTIONS=") == std::string::npos) return entry;
+    const size_t at = entry.find(option);
+    if (at == std::string::npos) return entry;
+    const size_t start = at + option.size();
+    const size_t end = std::min(entry.find(':', start), entry.find(' ', start));
+    const std::string copy = Copy(entry.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return entry.replace(start, end == std::string::npos ? std::string::npos : end - start, copy);
+  }
+
+  fs::path folder_;
+  std::string program_;
+  std::vector<std::string> environment_;
+};
+
+// The probe started on the file: its standard output comes through out.
+struct StartedProbe {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+// Starts the probe playing steps on the file in a process of its own (see
+// UserDefaultsProbe). Unprivileged (given the probe's reachable copy when
+// run as root): as a user that file permissions bind; root gives up its
 // privileges in the child before the probe starts.
-ProbeRun RunProbe(const std::string& path, std::vector<std::string> steps, bool unprivileged = false) {
-  steps.insert(steps.begin(), {USER_DEFAULTS_PROBE_PATH, path});
+StartedProbe StartProbe(const std::string& path, std::vector<std::string> steps,
+                        const ReachableProbe* unprivileged = nullptr) {
+  steps.insert(steps.begin(), {unprivileged ? unprivileged->program() : USER_DEFAULTS_PROBE_PATH, path});
   std::vector<char*> argv;
   for (std::string& arg : steps) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = unprivileged ? unprivileged->environment() : std::vector<std::string>();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  const bool give_up_root = unprivileged && geteuid() == 0;
   const pid_t child = fork();
   if (child == 0) {
     // Only calls that are safe between fork and exec.
     dup2(out[1], STDOUT_FILENO);
-    if (give_up_root && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(kCannotGiveUpRoot);
     }
-    execv(argv[0], argv.data());
-    _exit(127);
+    if (unprivileged) {
+      execve(argv[0], argv.data(), envp.data());
+    } else {
+      execv(argv[0], argv.data());
+    }
+    _exit(kCannotStart);
   }
   close(out[1]);
+  return {child, out[0]};
+}
+
+// Plays steps on the file in a process of its own, to its end.
+// Unprivileged: as a user that file permissions bind.
+ProbeRun RunProbe(const std::string& path, std::vector<std::string> steps, bool unprivileged = false) {
+  std::optional<ReachableProbe> reachable;
+  if (unprivileged && geteuid() == 0) reachable.emplace();
+  const StartedProbe probe = StartProbe(path, std::move(steps), reachable ? &*reachable : nullptr);
+  if (probe.pid < 0) return {};
   std::string text;
   char chunk[4096];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof(chunk))) != 0;) {
+  for (ssize_t n; (n = read(probe.out, chunk, sizeof(chunk))) != 0;) {
     if (n > 0) text.append(chunk, static_cast<size_t>(n));
     if (n < 0 && errno != EINTR) break;
   }
-  close(out[0]);
+  close(probe.out);
   ProbeRun run;
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(probe.pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -281,6 +370,96 @@ TEST_F(UserDefaultsTest, PuttingBackAValueReadEarlierNeverOverwritesANewerOne) {
   EXPECT_EQ(b.stringForKey(kSpeaker), "77");
 }
 
+// A choice is compared with the file as it is at the save: this object
+// wrote the same value before, but another process has saved its own since.
+TEST_F(UserDefaultsTest, AChoiceIsWrittenWheneverTheFileHoldsAnythingElse) {
+  ns::UserDefaults a(path_);
+  a.setString("57", kSpeaker);
+  ASSERT_TRUE(a.synchronize());
+  ASSERT_EQ(RunProbe(path_, {"set:currentSpeakerDeviceId=41", "sync"}).status, 0);
+
+  a.setString("57", kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
+
+  // A choice the file holds already writes nothing: the file stays the one
+  // that was renamed into place.
+  const fs::file_time_type written = fs::last_write_time(path_);
+  struct stat before {};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  a.setString("57", kSpeaker);
+  EXPECT_TRUE(a.synchronize());
+  struct stat after {};
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(fs::last_write_time(path_), written);
+}
+
+// Another process holds the folder's lock and never lets go while the
+// test looks: the save gives up long before that process ends, the change
+// stays in memory, and the next save writes it.
+TEST_F(UserDefaultsTest, ASaveWaitsForAHeldLockABoundedTimeAndTheNextSaveWritesTheChange) {
+  // Far longer than the save may wait, however slow the machine.
+  constexpr std::chrono::seconds kHeld(20);
+  fs::create_directories(fs::path(path_).parent_path());
+  FolderLockHolder holder(fs::path(path_).parent_path().string(), kHeld);
+  ASSERT_TRUE(holder.holding());
+  ns::UserDefaults defaults(path_);
+  defaults.setString("57", kSpeaker);
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_TRUE(holder.StillHolds()) << "the save waited for the other process to end";
+  EXPECT_EQ(defaults.stringForKey(kSpeaker), "57") << "the change stands in memory";
+  EXPECT_FALSE(fs::exists(path_));
+  const std::vector<std::string> lines = TakeLogged();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot write " + path_), std::string::npos) << lines[0];
+
+  holder.End();
+  defaults.setString("m1", kMicrophone);
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}, {kMicrophone, "m1"}}));
+}
+
+// Processes killed while they save again and again: the file is whole
+// after every kill, and the copies the dead saves were writing beside it
+// go with the next save.
+TEST_F(UserDefaultsTest, SavesKilledHalfWayLeaveTheFileWholeAndTheNextSaveRemovesTheirCopies) {
+  constexpr int kKills = 40;
+  // Kills go on until one lands half-way through a save, as most do.
+  constexpr int kMostKills = 400;
+  const fs::path folder = fs::path(path_).parent_path();
+  fs::create_directories(folder);
+  auto copies = [&] {
+    std::vector<std::string> names = Names(folder);
+    names.erase(std::remove(names.begin(), names.end(), "UserDefaults.json"), names.end());
+    return names;
+  };
+  int kills = 0;
+  for (; kills < kMostKills && (kills < kKills || copies().empty()); ++kills) {
+    const StartedProbe probe = StartProbe(path_, {std::string("spin:") + kSpeaker});
+    ASSERT_GE(probe.pid, 0);
+    // Killed once it saves in a loop.
+    char c = 0;
+    while (read(probe.out, &c, 1) == 1 && c != '\n') {
+    }
+    kill(probe.pid, SIGKILL);
+    waitpid(probe.pid, nullptr, 0);
+    close(probe.out);
+    const json file = FileJson(path_);
+    ASSERT_TRUE(file.is_object() && file.contains(kSpeaker)) << "after kill " << kills << ": " << file;
+  }
+  ASSERT_FALSE(copies().empty()) << "no save was killed half-way in " << kills << " kills";
+  for (const std::string& name : copies()) {
+    EXPECT_EQ(name.rfind("UserDefaults.json.saving-", 0), 0u) << name;
+  }
+
+  ns::UserDefaults defaults(path_);
+  defaults.setString("m1", kMicrophone);
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"UserDefaults.json"});
+  EXPECT_EQ(FileJson(path_)[kMicrophone], "m1");
+}
+
 TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
   constexpr int kWriters = 6;
   constexpr int kRounds = 10;
@@ -302,10 +481,11 @@ TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
 }
 
 TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
-  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe"};
+  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe",
+                                          DeeplyNestedJson(kSpeaker)};
   std::vector<std::string> copies;
   for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 40));
     WriteFile(text);
     ns::UserDefaults defaults(path_);
     EXPECT_EQ(defaults.stringForKey(kSpeaker), std::nullopt);
@@ -380,6 +560,10 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadOrSetAsideIsLeftAsItIsAndNeverWrit
                                   /*unprivileged=*/true);
     if (CannotRunUnprivileged(run)) {
       GTEST_SKIP() << "root cannot become user " << kNobody << " here, so no read can be refused to it";
+    }
+    if (run.status == kCannotStart) {
+      GTEST_SKIP() << "the probe cannot start as user " << kNobody << " from " << testing::TempDir()
+                   << " (a folder it may not enter, or mounted without execution)";
     }
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, (std::vector<json>{{{"get", nullptr}}, {{"get", "57"}}, {{"sync", false}},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DeeplyNestedJson.h"
 #include "Host.h"
 #include "HostApplicationConfig.h"
 #include "foundation_control.h"
@@ -62,6 +63,16 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
   constexpr int kAgora = 0;
   constexpr int kZelt = 2;
   const std::string not_a_dictionary = "ConstConfig: the file is not a dictionary; no setting is read";
+  auto too_deep = [](const std::string& key, const std::string& instead) {
+    return "ConstConfig: \"" + key + "\" is not a value nested at most 128 deep; " + instead;
+  };
+  const std::string no_host =
+      R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)";
+  // Deep values end with the file's own closing brace: more settings go
+  // before them.
+  auto deep_after = [](const std::string& settings, const std::string& key) {
+    return "{" + settings + DeeplyNestedJson(key).substr(1);
+  };
   struct Case {
     std::string file;
     int engine_type;
@@ -86,6 +97,23 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
       {R"({"ipLocationHost": "evil.example/other?x="})", kZelt,
        {R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)"}},
       {R"({"zeltTestMode": tru)", kZelt, {"json解析失败："}},
+      // Nested too deep to read: that setting alone is unusable.
+      {DeeplyNestedJson("zeltTestMode"), kZelt, {too_deep("zeltTestMode", "the normal servers are used")}},
+      {DeeplyNestedJson("zeltCertificate"), kZelt,
+       {too_deep("zeltCertificate", "the built-in certificate is used")}},
+      {DeeplyNestedJson("ipLocationHost"), kZelt, {too_deep("ipLocationHost", "nothing is looked up")}},
+      {deep_after(R"("zeltTestMode": [true], )", "agoraAppId"), kAgora,
+       {too_deep("agoraAppId", "the built-in id is used")}},
+      {deep_after(R"("zeltTestMode": [true], )", "unread"), kZelt,
+       {R"(ConstConfig: "zeltTestMode" is not true or false; the normal servers are used)"}},
+      {deep_after(R"("agoraAppId": ")" + std::string(kHex) + R"(", )", "unread"), kAgora, {}},
+      {std::string(70000, '[') + std::string(70000, ']'), kZelt, {"json解析失败："}},
+      // Ports run from 1 to 65535.
+      {R"({"ipLocationHost": "127.0.0.1:99999"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:65536"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:0"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:00000"})", kZelt, {no_host}},
+      {R"({"ipLocationHost": "127.0.0.1:"})", kZelt, {no_host}},
       // Usable settings, and those of the other engine, say nothing.
       {std::string(R"({"agoraAppId": ")") + kHex + R"(", "zeltCertificate": 7})", kAgora, {}},
       {std::string(R"({"zeltCertificate": ")") + kHex + R"(", "zeltTestMode": true, "agoraAppId": 7})", kZelt, {}},
@@ -98,7 +126,7 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
     for (std::string& line : lines) {
       if (line.rfind("json解析失败：", 0) == 0) line = "json解析失败：";
     }
-    EXPECT_EQ(lines, c.lines) << c.file << " with engine type " << c.engine_type;
+    EXPECT_EQ(lines, c.lines) << c.file.substr(0, 80) << " with engine type " << c.engine_type;
   }
 }
 

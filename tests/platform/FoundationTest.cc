@@ -36,6 +36,43 @@ TEST(FoundationTest, ValuesReadNumbersAndTextsAsThePlatformDoes) {
   }
 }
 
+// Text nested deeper than the limit is refused as it is parsed, so no value
+// is ever too deep to copy or compare; a dictionary read entry by entry
+// loses only its deep entries.
+TEST(FoundationTest, JSONNestedDeeperThanTheLimitIsRefused) {
+  auto arrays = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  auto dictionaries = [](size_t levels) {
+    std::string text;
+    for (size_t i = 1; i < levels; ++i) text += "{\"a\":";
+    return text + "{}" + std::string(levels - 1, '}');
+  };
+  const size_t limit = ns::Value::kDeepestNesting;
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  for (const Case& c : {Case{arrays(limit), true}, Case{dictionaries(limit), true}, Case{arrays(limit + 1), false},
+                        Case{dictionaries(limit + 1), false}, Case{arrays(70000), false},
+                        Case{"{\"a\": " + arrays(70000) + "}", false}}) {
+    std::string error;
+    const std::optional<ns::Value> value = ns::Value::FromJSON(c.text, &error);
+    EXPECT_EQ(value.has_value(), c.read) << c.text.substr(0, 20) << " of " << c.text.size();
+    if (!c.read) {
+      EXPECT_EQ(error, "nested deeper than 128 levels");
+    }
+  }
+
+  std::vector<std::string> too_deep;
+  const std::optional<ns::Value> settings = ns::Value::FromJSON(
+      "{\"kept\": 1, \"deep\": " + arrays(70000) + ", \"limit\": " + arrays(limit - 1) + ", \"deeper\": {\"b\": " +
+          arrays(limit) + "}}",
+      &too_deep);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->keys(), (std::vector<std::string>{"kept", "limit"}));
+  EXPECT_EQ(too_deep, (std::vector<std::string>{"deep", "deeper"}));
+  EXPECT_FALSE(ns::Value::FromJSON(arrays(70000), &too_deep)) << "not a dictionary: nothing stands";
+}
+
 TEST(FoundationTest, DescriptionListsKeysSortedAndQuotesWhereNeeded) {
   ns::Value dict = ns::Value::Dictionary();
   dict.set("b", ns::Value::String("two words"));

@@ -192,6 +192,13 @@ TEST_F(ZeltOperatorTest, TheHostSettingNamesAHostAndNothingElse) {
       {std::nullopt, {{"ipLocationHost", "evil.example/other?x="}}, std::nullopt},
       {std::nullopt, {{"ipLocationHost", "user@ip.example.com"}}, std::nullopt},
       {std::nullopt, {{"ipLocationHost", "ip.example.com:http"}}, std::nullopt},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:1"}}, "127.0.0.1:1"},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:65535"}}, "127.0.0.1:65535"},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:0"}}, std::nullopt},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:65536"}}, std::nullopt},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:99999"}}, std::nullopt},
+      {std::nullopt, {{"ipLocationHost", "127.0.0.1:"}}, std::nullopt},
+      {"127.0.0.1:99999", {{"ipLocationHost", "ip.example.com"}}, std::nullopt},
       {"10.0.0.1:81", {{"ipLocationHost", "ip.example.com"}}, "10.0.0.1:81"},
       {"a host", {{"ipLocationHost", "ip.example.com"}}, std::nullopt},
   };
@@ -201,11 +208,12 @@ TEST_F(ZeltOperatorTest, TheHostSettingNamesAHostAndNothingElse) {
     } else {
       unsetenv(kHostVariable);
     }
-    EXPECT_EQ(QxNetworkOperator::ConfiguredHost(ns::Value(ns::Value::Json::parse(c.config.dump()))), c.host)
+    EXPECT_EQ(QxNetworkOperator::ConfiguredHost(QxConstConfig(ns::Value(ns::Value::Json::parse(c.config.dump())))),
+              c.host)
         << c.config << " " << c.environment.value_or("-");
   }
   unsetenv(kHostVariable);
-  EXPECT_EQ(QxNetworkOperator::ConfiguredHost(std::nullopt), std::nullopt);
+  EXPECT_EQ(QxNetworkOperator::ConfiguredHost(QxConstConfig()), std::nullopt);
 }
 
 }  // namespace

@@ -104,22 +104,122 @@ TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
   EXPECT_TRUE(HasDesktopStream());
 }
 
-TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnScreenLeavesTheCameraRunning) {
-  const PP_Instance local = PreviewLocally();
-  Join(engine_, kLocal);
-  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+// A remote preview of the user's own streams fails (the screen stream is
+// not listed; the camera stream is the user's own, or not listed before the
+// join) and leaves the camera drawing into its element.
+TEST_F(ZeltPluginSessionTest, AFailedPreviewOfTheUsersOwnStreamsLeavesTheCameraRunning) {
+  struct Case {
+    const char* mark;
+    bool before_join;
+  };
+  for (const Case& c : {Case{"Rec", false}, Case{"Cam", false}, Case{"Cam", true}}) {
+    SCOPED_TRACE(std::string(c.mark) + (c.before_join ? " before the join" : " in the room"));
+    host_.Remove(engine_);
+    engine_ = EmbedEngine();
+    Sim({{"sim", "camera"}, {"pattern", "quadrants"}});
+    const PP_Instance local = PreviewLocally();
+    if (!c.before_join) Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
 
-  // No screen stream of this user is listed yet.
-  Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", "Rec"}});
-  EXPECT_TRUE(PageHas({{"notify", "error"},
-                       {"condition", "previewRemote"},
-                       {"errCode", -20000},
-                       {"errDesc", "start previewRemote failed."}}));
-  EXPECT_TRUE(CameraStream().previewing);
-  EXPECT_TRUE(CameraStream().hasRenderer);
-  Sim({{"sim", "camera"}, {"pattern", "solid"}});
-  EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+    Post(engine_, {{"command", "previewRemote"}, {"uid", kLocal}, {"streamMark", c.mark}});
+    EXPECT_TRUE(PageHas({{"notify", "error"},
+                         {"condition", "previewRemote"},
+                         {"errCode", -20000},
+                         {"errDesc", "start previewRemote failed."}}));
+    EXPECT_TRUE(CameraStream().previewing);
+    EXPECT_TRUE(CameraStream().hasRenderer);
+    if (c.before_join) Join(engine_, kLocal);
+    Sim({{"sim", "camera"}, {"pattern", "solid"}});
+    EXPECT_TRUE(RunUntil([&] { return Shows(local, {{{160, 120}, kGreen}}); })) << "the local view goes on";
+    // Camera off: the same element shows the placeholder.
+    Post(engine_, VideoEnable("Cam", false));
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    host_.Remove(local);
+    host_.ClearEvents();
+  }
 }
+
+// A camera that a role change started stops with its element, as one that
+// "preview" started does.
+TEST_F(ZeltPluginSessionTest, ACameraStartedByARoleChangeStopsWithItsElement) {
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  Join(engine_, kLocal);
+  Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+  // A role change does not mirror.
+  EXPECT_TRUE(RunUntil([&] {
+    return Shows(local, {{{80, 60}, kRed}, {{240, 60}, kGreen}, {{80, 180}, kBlue}, {{240, 180}, kWhite}});
+  }));
+  EXPECT_TRUE(CameraStream().previewing);
+
+  host_.Remove(local);
+  EXPECT_FALSE(CameraStream().previewing);
+  EXPECT_FALSE(CameraStream().hasRenderer);
+}
+
+// The camera stream is published with the page's last mute command,
+// whenever it came: before the join, between two joins, as audience.
+class ZeltPluginMuteTest;
+struct MuteCase {
+  const char* name;
+  // Ends as the stream is published; the events before are cleared.
+  std::function<void(ZeltPluginMuteTest&)> steps;
+  bool muted;
+};
+void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginMuteTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<MuteCase> {
+ public:
+  void Mute(int isMute) {
+    Post(engine_, {{"command", "muteLocalAudioStream"}, {"isMute", isMute}});
+    WaitForPage({{"command", "muteLocalAudioStream"},
+                 {"status", 0},
+                 {"message", isMute ? "Local auido stream is mute." : "Local auido stream is unmute."},
+                 {"isMute", isMute}});
+  }
+  void JoinAfresh() {
+    host_.ClearEvents();
+    Join(engine_, kLocal);
+  }
+  void MutedBeforeTheJoin() {
+    PreviewLocally();
+    Mute(1);
+    JoinAfresh();
+  }
+  void UnmutedBetweenTwoJoins() {
+    PreviewLocally();
+    Join(engine_, kLocal);
+    Mute(1);
+    WaitForPage({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", true}});
+    Leave();
+    Mute(0);
+    JoinAfresh();
+  }
+  void MutedAsAudienceThenBroadcasting() {
+    PreviewLocally({{"isGuest", 1}});
+    Join(engine_, kLocal);
+    Mute(1);
+    host_.ClearEvents();
+    Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+  }
+};
+
+TEST_P(ZeltPluginMuteTest, TheStreamIsPublishedAsThePageLastSaid) {
+  GetParam().steps(*this);
+  const bool muted = GetParam().muted;
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", muted}});
+  WaitForPage({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", muted}});
+  EXPECT_FALSE(PageHas({{"notify", "onAudioMuteStateChanged"}, {"uId", kLocal}, {"mute", !muted}}));
+  EXPECT_TRUE(CameraStream().published);
+  EXPECT_EQ(CameraStream().audioMute, muted) << "what the room hears";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginMuteTest,
+    ::testing::Values(MuteCase{"MutedBeforeTheJoin", &ZeltPluginMuteTest::MutedBeforeTheJoin, true},
+                      MuteCase{"UnmutedBetweenTwoJoins", &ZeltPluginMuteTest::UnmutedBetweenTwoJoins, false},
+                      MuteCase{"MutedAsAudienceThenBroadcasting", &ZeltPluginMuteTest::MutedAsAudienceThenBroadcasting,
+                               true}),
+    [](const ::testing::TestParamInfo<MuteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".

@@ -6,8 +6,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace ns {
+
+namespace {
+
+// Short against a save, so a freed lock is taken soon after.
+constexpr std::chrono::milliseconds kRetryInterval{2};
+
+}  // namespace
 
 std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, std::string* error) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -16,12 +25,19 @@ std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, std::st
     return std::nullopt;
   }
   FolderLock lock(fd);  // closes on every way out
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (locked != 0) {
-    *error = std::strerror(errno);
-    return std::nullopt;
+  // flock has no time limit of its own: try, and look again shortly.
+  const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      *error = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *error = "another process has held its lock for over " + std::to_string(kLongestWait.count()) + " ms";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kRetryInterval);
   }
   return lock;
 }

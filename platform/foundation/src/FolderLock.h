@@ -1,6 +1,7 @@
 #ifndef FOUNDATION_FOLDER_LOCK_H_
 #define FOUNDATION_FOLDER_LOCK_H_
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,13 @@ namespace ns {
 // it take turns. Moves, never copies.
 class FolderLock {
  public:
-  // Waits until the lock is free; nullopt with the reason when the folder
-  // cannot be opened or locked.
+  // The longest wait for another holder to let go: far longer than any
+  // save takes, short enough that a stuck holder never holds up the caller
+  // for long.
+  static constexpr std::chrono::milliseconds kLongestWait{2000};
+
+  // Waits until the lock is free, at most kLongestWait; nullopt with the
+  // reason when the folder cannot be opened or locked in that time.
   static std::optional<FolderLock> Acquire(const std::string& folder, std::string* error);
 
   FolderLock(FolderLock&& other) noexcept;

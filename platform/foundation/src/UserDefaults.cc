@@ -29,6 +29,16 @@ Value Merged(Value stored, const Value& changes) {
   return stored;
 }
 
+// The changes that the file does not hold yet.
+Value Unsaved(const Value& stored, const Value& changes) {
+  Value unsaved = Value::Dictionary();
+  for (const std::string& key : changes.keys()) {
+    const std::optional<Value> change = changes.get(key);
+    if (stored.get(key) != change) unsaved.set(key, *change);
+  }
+  return unsaved;
+}
+
 }  // namespace
 
 namespace control {
@@ -54,6 +64,7 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 void UserDefaults::reload() {
   std::lock_guard<std::mutex> lock(mutex_);
   changes_ = Value::Dictionary();
+  readBack_ = Value::Dictionary();
   reported_.clear();
   refresh();
 }
@@ -114,6 +125,11 @@ std::optional<Value> UserDefaults::current(std::string_view key) const {
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   refresh();
+  if (std::optional<Value> found = stored_.get(key)) {
+    readBack_.set(std::string(key), std::move(*found));
+  } else {
+    readBack_.remove(key);
+  }
   return current(key);
 }
 
@@ -127,7 +143,7 @@ void UserDefaults::setObject(Value value, const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   // Putting back what was read is no change: the file may hold a newer
   // value from another process by now.
-  if (stored_.get(key) == value) {
+  if (readBack_.get(key) == value) {
     changes_.remove(key);
   } else {
     changes_.set(key, std::move(value));
@@ -149,12 +165,17 @@ bool UserDefaults::synchronize() {
     return false;
   }
   if (!take(readSettingAside(*folder))) return false;
-  Value merged = Merged(stored_, changes_);
-  if (!file.Replace(*folder, merged, &error)) {
-    Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
-    return false;
+  const Value unsaved = Unsaved(stored_, changes_);
+  if (unsaved.count() > 0) {
+    Value merged = Merged(stored_, unsaved);
+    if (!file.Replace(*folder, merged, &error)) {
+      Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
+      return false;
+    }
+    stored_ = std::move(merged);
+    // Written now: setting them again is a choice, not a putting back.
+    for (const std::string& key : unsaved.keys()) readBack_.remove(key);
   }
-  stored_ = std::move(merged);
   changes_ = Value::Dictionary();
   return true;
 }

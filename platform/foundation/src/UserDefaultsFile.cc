@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,10 @@ namespace ns {
 namespace {
 
 constexpr const char* kSetAsideSuffix = ".unreadable";
+// A save writes its copy beside the file under this suffix and mkstemp's
+// six letters and digits, then renames it into place.
+constexpr const char* kSavingSuffix = ".saving-";
+constexpr const char* kUniqueLetters = "XXXXXX";
 // Copies set aside beside one file before giving up: far more than a user
 // keeps by hand.
 constexpr int kMostSetAsideCopies = 1000;
@@ -74,6 +80,15 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// A copy that a save wrote beside the file under that name.
+bool IsSavingCopy(const std::string& name, const std::string& fileName) {
+  const std::string prefix = fileName + kSavingSuffix;
+  const size_t unique = std::strlen(kUniqueLetters);
+  return name.size() == prefix.size() + unique && name.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c); });
+}
+
 std::string SetAsideName(const std::string& path, int copy) {
   return path + kSetAsideSuffix + (copy > 1 ? "." + std::to_string(copy) : std::string());
 }
@@ -124,8 +139,21 @@ std::optional<std::string> UserDefaultsFile::SetAside(const FolderLock&, std::st
   return std::nullopt;
 }
 
-bool UserDefaultsFile::Replace(const FolderLock&, const Value& values, std::string* error) const {
-  std::string temp = path_ + ".XXXXXX";
+void UserDefaultsFile::RemoveCopiesOfDeadSaves(const FolderLock&) const {
+  // With the lock held no save is under way, so every copy is a dead one's.
+  const std::string fileName = std::filesystem::path(path_).filename().string();
+  std::error_code listed;
+  for (std::filesystem::directory_iterator entry(folder(), listed), end; !listed && entry != end;
+       entry.increment(listed)) {
+    if (!IsSavingCopy(entry->path().filename().string(), fileName)) continue;
+    std::error_code removed;
+    std::filesystem::remove(entry->path(), removed);
+  }
+}
+
+bool UserDefaultsFile::Replace(const FolderLock& lock, const Value& values, std::string* error) const {
+  RemoveCopiesOfDeadSaves(lock);
+  std::string temp = path_ + kSavingSuffix + kUniqueLetters;
   const Descriptor file(::mkstemp(temp.data()));
   if (file.get() < 0) {
     *error = std::strerror(errno);

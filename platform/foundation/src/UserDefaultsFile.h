@@ -44,10 +44,12 @@ class UserDefaultsFile {
   // holds, and answers that name; nullopt with the reason when it stays.
   std::optional<std::string> SetAside(const FolderLock& lock, std::string* error) const;
   // With the lock: replaces the file whole (written beside it, then
-  // renamed), so a crash leaves the old file or the new, never half of one.
+  // renamed), so a crash leaves the old file or the new, never half of one;
+  // first removes the copies that saves killed half-way left beside it.
   bool Replace(const FolderLock& lock, const Value& values, std::string* error) const;
 
  private:
+  void RemoveCopiesOfDeadSaves(const FolderLock& lock) const;
   std::string folder() const;
 
   std::string path_;

@@ -220,12 +220,42 @@ std::string Value::JSONString() const {
 }
 
 std::optional<Value> Value::FromJSON(std::string_view text, std::string* error) {
+  return FromJSON(text, nullptr, error);
+}
+
+std::optional<Value> Value::FromJSON(std::string_view text, std::vector<std::string>* tooDeep, std::string* error) {
+  // The parser keeps its own stack of open arrays and dictionaries; the
+  // guard refuses every one opened past the limit, so nothing deeper is
+  // built, and notes under which top-level key that happened.
+  bool cut = false;
+  bool inDictionary = false;
+  std::string entry;
+  std::vector<std::string> deepEntries;
+  const Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (depth == 0 && opens) inDictionary = event == Json::parse_event_t::object_start;
+    if (depth == 1 && event == Json::parse_event_t::key) entry = parsed.get<std::string>();
+    if (!opens || depth < kDeepestNesting) return true;
+    cut = true;
+    if (inDictionary && (deepEntries.empty() || deepEntries.back() != entry)) deepEntries.push_back(entry);
+    return false;
+  };
+  Json json;
   try {
-    return Value(Json::parse(text));
+    json = Json::parse(text, guard);
   } catch (const Json::exception& e) {
     if (error) *error = e.what();
     return std::nullopt;
   }
+  if (cut && !(tooDeep && inDictionary)) {
+    if (error) *error = "nested deeper than " + std::to_string(kDeepestNesting) + " levels";
+    return std::nullopt;
+  }
+  if (tooDeep) {
+    for (const std::string& key : deepEntries) json.erase(key);
+    *tooDeep = std::move(deepEntries);
+  }
+  return Value(std::move(json));
 }
 
 std::string Value::description() const {

@@ -19,13 +19,16 @@ struct UserDefaultsFileContents;
 // wherever BRINDLE_USER_DEFAULTS names.
 //
 // Every read answers what the file holds at that moment, with this
-// object's unsaved changes over it. A change is a value that differs from
-// what this object last read or wrote under its key: setting the value
-// read back (another process may have saved a newer one since) changes
-// nothing. synchronize writes only the changed keys, merged into the file
-// as it is then, under the folder's advisory lock, and replaces the file
-// whole (written beside it, then renamed), so a crash leaves the old or the
-// new file, never half of one.
+// object's unsaved changes over it. Setting a key to the value that its
+// latest read found in the file, before this object has written the key
+// since, is putting it back: it changes nothing and undoes any unsaved
+// change of the key (another process may have saved a newer value since).
+// Any other set is a change. synchronize compares each change with the file
+// as it is then, under the folder's advisory lock, and writes it whenever
+// the file holds anything else, merged into the file and replacing it whole
+// (written beside it, then renamed), so a crash leaves the old or the new
+// file, never half of one. A save waits for another holder of the lock a
+// bounded time; past it the save fails and the changes wait for the next.
 //
 // A file that is there but cannot be read (not a regular file, no
 // permission, an I/O error) is left as it is and never written over:
@@ -74,6 +77,7 @@ class UserDefaults {
   const std::string path_;
   mutable std::mutex mutex_;
   mutable Value stored_ = Value::Dictionary();  // the file as last read or written; guarded by mutex_
+  mutable Value readBack_ = Value::Dictionary();  // by key, what its latest read found; guarded by mutex_
   Value changes_ = Value::Dictionary();         // changed keys not yet written; guarded by mutex_
   mutable std::string reported_;                // the problem logged last; guarded by mutex_
 };

@@ -66,8 +66,20 @@ class Value {
 
   // Compact JSON (no whitespace), as the platform's JSON writer gives it.
   std::string JSONString() const;
-  // Parses JSON text; nullopt with the parser's message in *error on failure.
+  // The deepest nesting of arrays and dictionaries in a value read from
+  // text: far beyond what any real file needs, and shallow enough that
+  // copying, comparing or writing the value never exhausts the stack.
+  static constexpr int kDeepestNesting = 128;
+
+  // Parses JSON text; nullopt with the parser's message in *error on
+  // failure. Text nested deeper than kDeepestNesting fails too, and its deep
+  // part is never built.
   static std::optional<Value> FromJSON(std::string_view text, std::string* error = nullptr);
+  // As FromJSON, but for a dictionary whose entries are read one by one: an
+  // entry nested too deep is left out and its key listed in *tooDeep, while
+  // the others stand.
+  static std::optional<Value> FromJSON(std::string_view text, std::vector<std::string>* tooDeep,
+                                       std::string* error = nullptr);
   // The platform's readable description: one key per line, nested values
   // indented, texts quoted when they hold more than letters and digits.
   std::string description() const;
