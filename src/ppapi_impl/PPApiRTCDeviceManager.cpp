@@ -64,10 +64,12 @@ bool NamesNoDevice(OSStatus status) {
 
 // A choice of the page's, saved whenever the file holds anything else,
 // whatever this process read or wrote before: the file is read first, so
-// that the choice is never taken for one put back from it.
+// that the choice is never taken for one put back from it. The save runs
+// even when the file holds it already, for a choice an earlier save could
+// not write.
 void SaveChoice(const char* key, const std::string& deviceId) {
   ns::UserDefaults& defaults = ns::UserDefaults::standardUserDefaults();
-  if (defaults.stringForKey(key) == deviceId) return;
+  defaults.stringForKey(key);
   defaults.setString(deviceId, key);
   defaults.synchronize();
 }

@@ -171,6 +171,10 @@ TEST_F(SavedChoicesPageTest, APickWhileAnotherProcessHoldsTheLockIsAnsweredAndTh
       << "the choice applies in this process";
 
   holder.End();
+  // The same pick again is the next save: the file gets it, though this
+  // process already holds it.
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}},
                     "onDeviceChangeStats")[kMicrophone],
             "microphone-1");
