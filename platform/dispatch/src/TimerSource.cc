@@ -1,10 +1,10 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
-#include <vector>
 
 #include "dispatch/dispatch.h"
 #include "dispatch_control.h"
+#include "live_objects.h"
 #include "simulated_clock.h"
 
 namespace dispatch {
@@ -139,13 +139,8 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
 };
 
 // Every timer source made in the process, for the steering surface's count.
-struct MadeTimers {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<Timer>> timers;  // guarded by mutex
-};
-
-MadeTimers& Made() {
-  static MadeTimers* made = new MadeTimers();  // lives as long as the process
+standin::LiveObjects<Timer>& Made() {
+  static auto* made = new standin::LiveObjects<Timer>();  // lives as long as the process
   return *made;
 }
 
@@ -173,27 +168,14 @@ void TimerThread::Run() {
 
 std::shared_ptr<TimerSource> TimerSource::create(std::shared_ptr<Queue> queue, bool) {
   auto timer = std::make_shared<Timer>(std::move(queue));
-  MadeTimers& made = Made();
-  std::lock_guard<std::mutex> lock(made.mutex);
-  std::erase_if(made.timers, [](const std::weak_ptr<Timer>& t) { return t.expired(); });
-  made.timers.push_back(timer);
+  Made().Add(timer);
   return timer;
 }
 
 namespace control {
 
 size_t LiveTimerSources() {
-  std::vector<std::weak_ptr<Timer>> timers;
-  {
-    MadeTimers& made = Made();
-    std::lock_guard<std::mutex> lock(made.mutex);
-    timers = made.timers;
-  }
-  size_t live = 0;
-  for (const std::weak_ptr<Timer>& weak : timers) {
-    if (std::shared_ptr<Timer> timer = weak.lock(); timer && timer->MayFire()) ++live;
-  }
-  return live;
+  return Made().Count([](const Timer& timer) { return timer.MayFire(); });
 }
 
 }  // namespace control

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
-#include <vector>
 
 #include "foundation_control.h"
+#include "live_objects.h"
 #include "simulated_clock.h"
 
 namespace ns {
@@ -16,21 +14,9 @@ namespace ns {
 namespace {
 
 // Every timer scheduled in the process, for the steering surface's count.
-struct ScheduledTimers {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<Timer>> timers;  // guarded by mutex
-};
-
-ScheduledTimers& Scheduled() {
-  static ScheduledTimers* scheduled = new ScheduledTimers();  // lives as long as the process
+standin::LiveObjects<Timer>& Scheduled() {
+  static auto* scheduled = new standin::LiveObjects<Timer>();  // lives as long as the process
   return *scheduled;
-}
-
-void NoteScheduled(const std::shared_ptr<Timer>& timer) {
-  ScheduledTimers& scheduled = Scheduled();
-  std::lock_guard<std::mutex> lock(scheduled.mutex);
-  std::erase_if(scheduled.timers, [](const std::weak_ptr<Timer>& t) { return t.expired(); });
-  scheduled.timers.push_back(timer);
 }
 
 }  // namespace
@@ -38,17 +24,7 @@ void NoteScheduled(const std::shared_ptr<Timer>& timer) {
 namespace control {
 
 size_t LiveScheduledTimers() {
-  std::vector<std::weak_ptr<Timer>> timers;
-  {
-    ScheduledTimers& scheduled = Scheduled();
-    std::lock_guard<std::mutex> lock(scheduled.mutex);
-    timers = scheduled.timers;
-  }
-  size_t live = 0;
-  for (const std::weak_ptr<Timer>& weak : timers) {
-    if (std::shared_ptr<Timer> timer = weak.lock(); timer && timer->isValid()) ++live;
-  }
-  return live;
+  return Scheduled().Count([](const Timer& timer) { return timer.isValid(); });
 }
 
 }  // namespace control
@@ -74,7 +50,7 @@ void RunLoop::performBlock(std::function<void()> block) {
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
-  NoteScheduled(timer);
+  Scheduled().Add(timer);
   std::lock_guard<std::mutex> lock(mutex_);
   timers_.push_back(timer);
 }
