@@ -171,9 +171,9 @@ std::string ScenarioRunner::WaitFor(const nlohmann::json& step) {
     const nlohmann::json& event = what["page"];
     done = [this, event] {
       for (const std::string& text : host_.PageTexts()) {
-        if (event.is_string() ? text == event.get<std::string>() : nlohmann::json::parse(text, nullptr, false) == event) {
-          return true;
-        }
+        const bool same = event.is_string() ? text == event.get<std::string>()
+                                            : nlohmann::json::parse(text, nullptr, false) == event;
+        if (same) return true;
       }
       return false;
     };

@@ -44,6 +44,10 @@ struct Engine {
 
 // The steps that show each picture in an element of its own, wait until
 // each has been drawn, and take its snapshot.
+std::string SnapshotPath(const std::filesystem::path& dir, const Engine& engine, const Picture& picture) {
+  return (dir / (std::string(engine.type) + "-user-" + std::to_string(picture.uid) + ".png")).string();
+}
+
 // An "embed" step: its attributes are [name, value] pairs.
 json Embed(const std::vector<std::array<std::string, 2>>& attributes, const std::string& as) {
   json pairs = json::array();
@@ -61,15 +65,19 @@ json Lesson(const Engine& engine, const std::filesystem::path& dir) {
     const std::string name = "user-" + std::to_string(p.uid);
     steps.push_back({{"sim", "remote_join"}, {"uid", p.uid}, {"stream", engine.mark}, {"width", p.width},
                      {"height", p.height}, {"pattern", "solid"}, {"colour", p.colour}});
+    // A page previews a remote user once it has heard of them.
+    const json joined = {{"notify", "remoteUserJoined"}, {"uId", p.uid}, {"streamMark", engine.mark}, {"mute", 0}};
+    steps.push_back({{"wait_for", {{"page", joined}}}});
     steps.push_back(
         Embed({{"type", "application/x-rtc-video"}, {"uid", std::to_string(p.uid)}, {"stream", engine.mark}}, name));
     steps.push_back({{"view", name}, {"width", kViewWidth}, {"height", kViewHeight}});
-    steps.push_back({{"post", "engine"}, {"message", {{"command", "previewRemote"}, {"uid", p.uid}, {"streamMark", engine.mark}}}});
+    const json preview = {{"command", "previewRemote"}, {"uid", p.uid}, {"streamMark", engine.mark}};
+    steps.push_back({{"post", "engine"}, {"message", preview}});
   }
   for (const Picture& p : engine.pictures) {
     const std::string name = "user-" + std::to_string(p.uid);
     steps.push_back({{"wait_for", {{"drawn", name}}}});
-    steps.push_back({{"snapshot", name}, {"png", (dir / (std::string(engine.type) + "-" + name + ".png")).string()}});
+    steps.push_back({{"snapshot", name}, {"png", SnapshotPath(dir, engine, p)}});
     steps.push_back({{"remove", name}});
   }
   steps.push_back({{"post", "engine"}, {"message", {{"command", "leaveChannel"}}}});
@@ -125,7 +133,7 @@ TEST(SmallPicturePageTest, PicturesOfOnePixelAndOfOneRowFillTheirElementsOnBothE
   ASSERT_EQ(run.status, 0) << run.err;
   for (const Engine& engine : engines) {
     for (const Picture& p : engine.pictures) {
-      EXPECT_TRUE(Filled((dir / (std::string(engine.type) + "-user-" + std::to_string(p.uid) + ".png")).string(), p.rgb))
+      EXPECT_TRUE(Filled(SnapshotPath(dir, engine, p), p.rgb))
           << p.width << " x " << p.height << " on engine type " << engine.type;
     }
   }
