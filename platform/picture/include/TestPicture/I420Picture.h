@@ -22,9 +22,9 @@ inline constexpr YuvColour kBlack{16, 128, 128};
 
 // An I420 frame in memory: a Y plane of width x height and U and V planes
 // of ((width + 1) / 2) x ((height + 1) / 2), a chroma sample for every 2 x 2
-// pixels and for what an odd size leaves over, each row `stride` bytes
-// apart. Bytes past a
-// row's end hold kPaddingByte, so a reader that ignores the stride shows it.
+// pixels and for what an odd side leaves over, each row `stride` bytes
+// apart. Bytes past a row's end hold kPaddingByte, so a reader that ignores
+// the stride shows it.
 // Not thread-safe; copies are independent.
 class I420Picture {
  public:
