@@ -59,8 +59,10 @@ void ShaderSource(PP_Resource context, GLuint shader, GLsizei count, const GLcha
 
 void TexSubImage2D(PP_Resource context, GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
                    GLsizei height, GLenum format, GLenum type, const void* pixels) {
-  if (!Target(context, Gles2Function::kTexSubImage2D)) return;
+  Graphics3DResource* resource = Target(context, Gles2Function::kTexSubImage2D);
+  if (!resource) return;
   glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
+  if (pixels) resource->NoteUpload();
   if (GraphicsHost::Observer* observer = Host::Current()->graphics()->observer()) {
     observer->OnTextureUpload(context, width, height, pixels);
   }

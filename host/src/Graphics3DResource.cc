@@ -102,11 +102,14 @@ GLint Graphics3DResource::PluginFramebufferName(GLint gl_name) const {
   return gl_name == static_cast<GLint>(back()) ? 0 : gl_name;
 }
 
-void Graphics3DResource::Present() {
+bool Graphics3DResource::Present() {
   // Hand the drawing to the rasteriser now, as a display would.
   glFlush();
   back_index_ = 1 - back_index_;
   if (default_bound_) glBindFramebuffer(GL_FRAMEBUFFER, back());
+  const bool new_frame = uploaded_since_present_;
+  uploaded_since_present_ = false;
+  return new_frame;
 }
 
 std::vector<uint8_t> Graphics3DResource::ReadFront() {

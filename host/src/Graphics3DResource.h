@@ -50,8 +50,11 @@ class Graphics3DResource : public Resource {
   void BindFramebuffer(GLenum target, GLuint framebuffer);
   // What the plug-in sees as the name of a framebuffer GL reports.
   GLint PluginFramebufferName(GLint gl_name) const;
-  // The back buffer becomes visible; the context must be current.
-  void Present();
+  // A texture upload with pixels: the next swap shows a new frame.
+  void NoteUpload() { uploaded_since_present_ = true; }
+  // The back buffer becomes visible; the context must be current. Answers
+  // whether it was drawn after a texture upload, so shows a new frame.
+  bool Present();
   // The visible image, RGBA, top row first.
   std::vector<uint8_t> ReadFront();
 
@@ -75,6 +78,7 @@ class Graphics3DResource : public Resource {
   bool default_bound_ = true;
   bool lost_ = false;
   bool swap_pending_ = false;
+  bool uploaded_since_present_ = false;
 };
 
 }  // namespace host

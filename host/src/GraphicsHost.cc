@@ -171,7 +171,7 @@ int32_t GraphicsHost::SwapBuffers(PP_Resource resource, PP_CompletionCallback ca
     return PP_ERROR_INPROGRESS;
   }
   if (!context->MakeCurrent()) return PP_ERROR_FAILED;
-  context->Present();
+  if (context->Present()) ++frames_shown_[context->instance()];
   context->set_swap_pending(true);
   ++counters_.swaps;
   if (observer_) observer_->OnSwapPresented(resource);
@@ -250,6 +250,11 @@ std::string GraphicsHost::WriteSnapshot(PP_Instance instance, const std::string&
   const std::optional<Image> image = ReadVisibleImage(instance);
   if (!image) return "the element shows no image";
   return WriteRgbaPng(path, image->width, image->height, image->rgba);
+}
+
+uint64_t GraphicsHost::FramesShown(PP_Instance instance) const {
+  const auto found = frames_shown_.find(instance);
+  return found == frames_shown_.end() ? 0 : found->second;
 }
 
 uint64_t GraphicsHost::GlCallCount(std::string_view function) const {

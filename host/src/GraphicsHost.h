@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ class GraphicsHost {
   void SetShaderFault(bool fault) { shader_fault_ = fault; }
   bool shader_fault() const { return shader_fault_; }
   const Counters& counters() const { return counters_; }
+  // How many swaps of the element's contexts so far showed a new frame: a
+  // picture drawn after a texture upload.
+  uint64_t FramesShown(PP_Instance instance) const;
   // How often the plug-in called a GL function ("TexSubImage2D").
   uint64_t GlCallCount(std::string_view function) const;
   // One observer at a time; null stops the reports.
@@ -109,6 +113,7 @@ class GraphicsHost {
   bool shader_fault_ = false;
   std::vector<HeldSwap> held_swaps_;
   Counters counters_;
+  std::map<PP_Instance, uint64_t> frames_shown_;
   Observer* observer_ = nullptr;
   std::array<uint64_t, static_cast<size_t>(Gles2Function::kCount)> gl_calls_{};
 };

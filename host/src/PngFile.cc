@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <utility>
+
 namespace host {
 
 std::string WriteRgbaPng(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
@@ -17,6 +19,19 @@ std::string WriteRgbaPng(const std::string& path, int32_t width, int32_t height,
     return error;
   }
   return std::string();
+}
+
+bool ReadRgbaPng(const std::string& path, int32_t* width, int32_t* height, std::vector<uint8_t>* rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  *width = static_cast<int32_t>(image.width);
+  *height = static_cast<int32_t>(image.height);
+  *rgba = std::move(pixels);
+  return true;
 }
 
 }  // namespace host

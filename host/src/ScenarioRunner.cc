@@ -1,12 +1,18 @@
 #include "ScenarioRunner.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "GraphicsHost.h"
 
 namespace host {
 
 namespace {
+
+// Long enough for any engine's report on a busy machine; a scenario that
+// waits for what never comes still ends.
+constexpr int64_t kDefaultWaitLimitMs = 30000;
 
 nlohmann::ordered_json Line(double t_ms) {
   nlohmann::ordered_json line;
@@ -15,8 +21,8 @@ nlohmann::ordered_json Line(double t_ms) {
 }
 
 const char* StepName(const nlohmann::json& step) {
-  for (const char* name : {"embed", "remove", "post", "post_text", "view", "lose_context", "wait_ms", "snapshot",
-                           "sim", "shutdown"}) {
+  for (const char* name : {"embed", "remove", "post", "post_text", "view", "lose_context", "wait_ms", "wait_for",
+                           "snapshot", "sim", "shutdown"}) {
     if (step.contains(name)) return name;
   }
   return nullptr;
@@ -136,6 +142,7 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     host_.RunFor(std::chrono::milliseconds(static_cast<int64_t>(step["wait_ms"].get<double>())));
     return std::string();
   }
+  if (name == "wait_for") return WaitFor(step);
   if (name == "snapshot") {
     if (auto error = Element(step, "snapshot", &instance); !error.empty()) return error;
     if (!step.contains("png") || !step["png"].is_string()) return "\"snapshot\" needs a \"png\" path";
@@ -148,6 +155,40 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     return std::string();
   }
   return "unknown step";
+}
+
+std::string ScenarioRunner::WaitFor(const nlohmann::json& step) {
+  int64_t limit_ms = kDefaultWaitLimitMs;
+  if (step.contains("limit_ms")) {
+    if (!step["limit_ms"].is_number() || step["limit_ms"].get<double>() < 0) return "\"limit_ms\" takes a duration";
+    limit_ms = static_cast<int64_t>(step["limit_ms"].get<double>());
+  }
+  const nlohmann::json& what = step["wait_for"];
+  std::function<bool()> done;
+  std::string awaited;
+  if (what.is_object() && what.size() == 1 && what.contains("page")) {
+    // A text event compares as JSON, so key order does not matter.
+    const nlohmann::json& event = what["page"];
+    done = [this, event] {
+      for (const std::string& text : host_.PageTexts()) {
+        const bool same = event.is_string() ? text == event.get<std::string>()
+                                            : nlohmann::json::parse(text, nullptr, false) == event;
+        if (same) return true;
+      }
+      return false;
+    };
+    awaited = "the page event " + event.dump();
+  } else if (what.is_object() && what.size() == 1 && what.contains("drawn")) {
+    PP_Instance instance = 0;
+    if (auto error = Element(what, "drawn", &instance); !error.empty()) return error;
+    const uint64_t shown = host_.graphics()->FramesShown(instance);
+    done = [this, instance, shown] { return host_.graphics()->FramesShown(instance) > shown; };
+    awaited = "a new frame on \"" + what["drawn"].get<std::string>() + "\"";
+  } else {
+    return "\"wait_for\" takes {\"page\": EVENT} or {\"drawn\": NAME}";
+  }
+  if (host_.RunUntil(done, std::chrono::milliseconds(limit_ms))) return std::string();
+  return "waited " + std::to_string(limit_ms) + " ms for " + awaited + " in vain";
 }
 
 }  // namespace host

@@ -30,6 +30,9 @@ class ScenarioRunner {
 
  private:
   std::string RunStep(const nlohmann::json& step);
+  // Runs the main loop until what the step names has happened, or fails
+  // once its limit has passed.
+  std::string WaitFor(const nlohmann::json& step);
   std::string Element(const nlohmann::json& step, const char* key, PP_Instance* instance) const;
   void WriteLine(nlohmann::ordered_json line);
 

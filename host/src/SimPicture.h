@@ -13,7 +13,7 @@ namespace host {
 
 // What a sim step says a camera or a remote stream shows, read by one set
 // of rules for every engine:
-//   "width", "height"  together, each 2 to 4096; absent: the engine's default
+//   "width", "height"  together, each 1 to 4096; absent: the engine's default
 //   "pattern"          "quadrants" (the default) or "solid"
 //   "colour"           a solid picture's: red, green, blue, white, black or
 //                      [Y, U, V], each 0 to 255; green when absent
@@ -23,7 +23,7 @@ struct SimPicture {
     int32_t width;
     int32_t height;
   };
-  static constexpr int32_t kMinSide = 2;
+  static constexpr int32_t kMinSide = 1;
   static constexpr int32_t kMaxSide = 4096;
 
   std::optional<Size> size;

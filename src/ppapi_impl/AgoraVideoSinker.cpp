@@ -6,6 +6,7 @@
 
 #include "Foundation/Log.h"
 #include "PPApiRTCVideoExports.h"
+#include "QxFrameLayout.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ void AgoraVideoSinker::renderRawData(const void* rawData, CGSize size, int64_t r
     const int32_t height = TruncateToInt32(size.height);
     // Only a frame the element could take has planes to find.
     if (!rawData || width <= 0 || height <= 0) return;
-    const int32_t chroma_width = width / 2;
-    const int32_t chroma_height = height / 2;
+    const int32_t chroma_width = QxFrameLayout::ChromaSide(width);
+    const int32_t chroma_height = QxFrameLayout::ChromaSide(height);
     // Packed: every row exactly as long as its plane is wide.
     const auto* y = static_cast<const uint8_t*>(rawData);
     const uint8_t* u = y + size_t(width) * size_t(height);

@@ -157,8 +157,8 @@ void PPApiRTCVideoInstance::CreateTextures(int32_t width, int32_t height) {
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   texture_y_ = CreateTexture(width, height, kUnitY);
-  texture_u_ = CreateTexture(width / 2, height / 2, kUnitU);
-  texture_v_ = CreateTexture(width / 2, height / 2, kUnitV);
+  texture_u_ = CreateTexture(QxFrameLayout::ChromaSide(width), QxFrameLayout::ChromaSide(height), kUnitU);
+  texture_v_ = CreateTexture(QxFrameLayout::ChromaSide(width), QxFrameLayout::ChromaSide(height), kUnitV);
 }
 
 GLuint PPApiRTCVideoInstance::CreateTexture(int32_t width, int32_t height, int32_t unit) {

@@ -12,8 +12,8 @@ std::optional<QxFrameLayout> QxFrameLayout::Make(int32_t width, int32_t height, 
                                                  int32_t stride_v) {
   if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) return std::nullopt;
   QxFrameLayout layout;
-  layout.chroma_width_ = width / 2;
-  layout.chroma_height_ = height / 2;
+  layout.chroma_width_ = ChromaSide(width);
+  layout.chroma_height_ = ChromaSide(height);
   if (!StrideFits(stride_y, width) || !StrideFits(stride_u, layout.chroma_width_) ||
       !StrideFits(stride_v, layout.chroma_width_)) {
     return std::nullopt;

@@ -21,6 +21,10 @@ class QxFrameLayout {
   static std::optional<QxFrameLayout> Make(int32_t width, int32_t height, int32_t stride_y, int32_t stride_u,
                                            int32_t stride_v);
 
+  // A chroma plane's side for a luma side: a sample for every two pixels,
+  // and one for the odd pixel left over, so a frame of 1 x 1 has colour too.
+  static constexpr int32_t ChromaSide(int32_t luma_side) { return luma_side / 2 + luma_side % 2; }
+
   int32_t chroma_width() const { return chroma_width_; }
   int32_t chroma_height() const { return chroma_height_; }
   size_t y_bytes() const { return y_bytes_; }

@@ -16,8 +16,8 @@ enum QxVideoRotation : int32_t {
 struct QxFrameInfo {
   int32_t width = 0;          // of the Y plane, in pixels
   int32_t height = 0;
-  int32_t chroma_width = 0;   // width / 2
-  int32_t chroma_height = 0;  // height / 2
+  int32_t chroma_width = 0;   // (width + 1) / 2
+  int32_t chroma_height = 0;  // (height + 1) / 2
   const uint8_t* y_plane = nullptr;
   const uint8_t* u_plane = nullptr;
   const uint8_t* v_plane = nullptr;

@@ -375,9 +375,13 @@ TEST_F(AgoraSdkTest, SteeringFromOtherThreadsWhileTheEngineRuns) {
     kit_->stopPreview();
     kit_->leaveChannel(nullptr);
   }
+  // Frames still reach the camera's renderer while the steering goes on:
+  // awaited, as short previews on a busy machine may have caught none.
+  kit_->startPreview();
+  EXPECT_TRUE(local->WaitForFrames(local->FrameCount() + 1));
+  kit_->stopPreview();
   stop = true;
   for (std::thread& thread : steering) thread.join();
-  EXPECT_GT(local->FrameCount(), 0u);
   EXPECT_TRUE(delegate_->AllOnMainThread());
 }
 

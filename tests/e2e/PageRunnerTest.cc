@@ -88,6 +88,15 @@ TEST(PageRunnerTest, BadStepsAreNamedAndFail) {
            Case{"unknown_verb", R"([{"sim": "teleport"}])", "unknown sim verb \"teleport\""},
            Case{"unknown_element", R"([{"post": "nobody", "message": {}}])", "no element named \"nobody\""},
            Case{"not_an_array", R"({"embed": []})", "a scenario is a JSON array of steps"},
+           Case{"wait_for_what", R"([{"wait_for": {"sound": 1}}])",
+                R"("wait_for" takes {"page": EVENT} or {"drawn": NAME})"},
+           Case{"wait_for_nobody", R"([{"wait_for": {"drawn": "nobody"}}])", "no element named \"nobody\""},
+           Case{"wait_for_bad_limit", R"([{"wait_for": {"page": "x"}, "limit_ms": -1}])",
+                R"("limit_ms" takes a duration)"},
+           Case{"wait_for_in_vain", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"wait_for": {"page": {"notify": "never"}}, "limit_ms": 10}
+           ])", R"(waited 10 ms for the page event {"notify":"never"} in vain)"},
        }) {
     const PageRun run = Play(c.name, nlohmann::json::parse(c.steps));
     EXPECT_NE(run.status, 0) << c.name;

@@ -7,11 +7,14 @@
 #include <memory>
 
 #include "Foundation/RunLoop.h"
+#include "OnceAPeriod.h"
 #include "RunLoopPasses.h"
 #include "Host.h"
 
 namespace {
 
+// The engine element runs a pass of the platform run loop this often.
+constexpr std::chrono::milliseconds kPumpPeriod(200);
 constexpr const char* kEngineTaken = "ERROR: Module::CreateInstance type=1, but already created.\n";
 constexpr const char* kNoEngine =
     "ERROR: Module::CreateInstance type=2, but PPApiRTCInstance(type=1) was not created yet.\n";
@@ -86,13 +89,12 @@ TEST_F(PluginLibraryTest, PumpRunsWhileTheEngineElementLives) {
   std::string printed;
   const std::optional<PP_Instance> engine = Embed(kEngine, &printed);
   ASSERT_TRUE(engine.has_value());
-  host_->RunFor(std::chrono::milliseconds(650));
-  EXPECT_GE(passes.count(), 3);
-  EXPECT_LE(passes.count(), 5);
+  EXPECT_TRUE(HappensOnceAPeriod(*host_, [&] { return passes.count(); }, kPumpPeriod, 3));
 
   host_->Remove(*engine);
   const int after = passes.count();
-  host_->RunFor(std::chrono::milliseconds(450));
+  ns::control::AdvanceClock(3 * kPumpPeriod);
+  host_->RunFor(kPumpPeriod);
   EXPECT_EQ(passes.count(), after);
 }
 

@@ -452,7 +452,8 @@ TEST_F(FailurePathsTest, NetworkQualityReachesThePageForTheLocalUserOnly) {
 TEST_F(FailurePathsTest, PicturesAreReadByOneRuleOnBothEngines) {
   const std::vector<json> bad = {
       {{"sim", "remote_join"}, {"uid", 7}, {"width", 10}},
-      {{"sim", "remote_join"}, {"uid", 7}, {"width", 1}, {"height", 10}},
+      {{"sim", "remote_join"}, {"uid", 7}, {"width", 0}, {"height", 10}},
+      {{"sim", "remote_join"}, {"uid", 7}, {"width", 10}, {"height", 4097}},
       {{"sim", "remote_join"}, {"uid", 7}, {"pattern", "stripes"}},
       {{"sim", "remote_join"}, {"uid", 7}, {"pattern", "solid"}, {"colour", "mauve"}},
       {{"sim", "camera"}, {"rotation", 45}},

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "Foundation/StringEncoding.h"
 #include "Foundation/Value.h"
 #include "foundation_control.h"
+#include "simulated_clock.h"
 
 namespace {
 
@@ -111,16 +113,30 @@ TEST(FoundationTest, DescriptionListsKeysSortedAndQuotesWhereNeeded) {
 }
 
 TEST(FoundationTest, TimersFireOncePerPassAndStopWhenInvalidated) {
+  // Judged on the stand-ins' clock, by which timers keep time, through the
+  // limit dates of the passes: an interval of an hour is not due at the
+  // next pass however long the machine stalls, and limits hours ahead run
+  // what falls due by then. The clock itself is not moved: the other tests
+  // of this program reason with the steady clock.
+  using std::chrono::hours;
+  using std::chrono::minutes;
   int fired = 0;
-  auto timer = ns::Timer::scheduledTimer(0.010, true, [&](ns::Timer&) { ++fired; });
+  auto timer = ns::Timer::scheduledTimer(std::chrono::duration<double>(hours(1)).count(), true,
+                                         [&](ns::Timer&) { ++fired; });
   ns::RunLoop::main().runOnce();
   EXPECT_EQ(fired, 0) << "not due yet";
-  // A pass with a limit past several intervals fires a late timer once.
-  ns::RunLoop::main().runUntilDate(ns::RunLoop::Clock::now() + std::chrono::milliseconds(50));
+  // A pass with a limit past several intervals fires a late timer once,
+  // and its next fire date lies after that limit.
+  const auto late = ns::control::Now() + hours(3) + minutes(30);
+  ns::RunLoop::main().runUntilDate(late);
   EXPECT_EQ(fired, 1);
+  ns::RunLoop::main().runUntilDate(late);
+  EXPECT_EQ(fired, 1) << "fired again within the same limit";
+  ns::RunLoop::main().runUntilDate(late + hours(1));
+  EXPECT_EQ(fired, 2);
   timer->invalidate();
-  ns::RunLoop::main().runUntilDate(ns::RunLoop::Clock::now() + std::chrono::seconds(1));
-  EXPECT_EQ(fired, 1);
+  ns::RunLoop::main().runUntilDate(late + hours(10));
+  EXPECT_EQ(fired, 2);
 }
 
 TEST(FoundationTest, ScheduledTimersCountUntilTheyCanFireNoMore) {

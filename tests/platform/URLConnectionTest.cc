@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 
 #include "Foundation/URLConnection.h"
@@ -153,13 +154,30 @@ std::string Redirect(const std::string& code, const std::string& location) {
   return "HTTP/1.1 " + code + " Moved\r\nLocation: " + location + "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved";
 }
 
+// A redirect to /final whose own body is far over a cap of kCap, sent as the head says.
+std::string LongRedirect(const std::string& head) {
+  return "HTTP/1.1 302 Found\r\nLocation: /final\r\n" + head + "\r\n";
+}
+constexpr size_t kCap = 4096;
+const std::string kOverTheCap(9000, 'r');
+
+std::string InTwoChunks(const std::string& body) {
+  const size_t half = body.size() / 2;
+  char sizes[2][32];
+  std::snprintf(sizes[0], sizeof(sizes[0]), "%zx\r\n", half);
+  std::snprintf(sizes[1], sizeof(sizes[1]), "%zx\r\n", body.size() - half);
+  return sizes[0] + body.substr(0, half) + "\r\n" + sizes[1] + body.substr(half) + "\r\n0\r\n\r\n";
+}
+
 TEST(URLConnectionTest, FollowsUpToFiveRedirectsToTheFinalAnswer) {
   const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nhere";
+  const std::string length = "Content-Length: " + std::to_string(kOverTheCap.size()) + "\r\n";
   struct Case {
     const char* what;
     std::map<std::string, std::string> answers;
     std::string body;
     size_t requests;
+    size_t maximum_body = ns::URLRequest::kDefaultMaximumBodyLength;
   };
   const Case cases[] = {
       {"one, its own body left out", {{"/ip.jsp", Redirect("302", "/final")}, {"/final", ok}}, "here", 2},
@@ -179,10 +197,24 @@ TEST(URLConnectionTest, FollowsUpToFiveRedirectsToTheFinalAnswer) {
       {"without a place", {{"/ip.jsp", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"}}, "<none>", 1},
       {"to another scheme", {{"/ip.jsp", Redirect("302", "file:///etc/hostname")}}, "<none>", 1},
       {"to a secure page", {{"/ip.jsp", Redirect("302", "https://127.0.0.1:1/")}}, "<none>", 1},
+      // The cap is the final answer's alone: a redirect's body is skipped.
+      {"its own body over the cap, length given",
+       {{"/ip.jsp", LongRedirect(length) + kOverTheCap}, {"/final", ok}}, "here", 2, kCap},
+      {"its own body over the cap, length given, then closed",
+       {{"/ip.jsp", LongRedirect(length + "Connection: close\r\n") + kOverTheCap}, {"/final", ok}}, "here", 2, kCap},
+      {"its own body over the cap, chunked",
+       {{"/ip.jsp", LongRedirect("Transfer-Encoding: chunked\r\n") + InTwoChunks(kOverTheCap)}, {"/final", ok}},
+       "here", 2, kCap},
+      {"its own body over the cap, to the close",
+       {{"/ip.jsp", LongRedirect("Connection: close\r\n") + kOverTheCap}, {"/final", ok}}, "here", 2, kCap},
+      {"to a final answer over the cap",
+       {{"/ip.jsp", Redirect("302", "/final")}, {"/final", "HTTP/1.1 200 OK\r\n" + length + "\r\n" + kOverTheCap}},
+       "<none>", 2, kCap},
   };
   for (const Case& c : cases) {
     TinyHttpServer server(TinyHttpServer::RespondByTarget(c.answers));
-    EXPECT_EQ(Text(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp")))), c.body) << c.what;
+    EXPECT_EQ(Text(ns::URLConnection::sendSynchronousRequest(Request(server.URL("/ip.jsp"), c.maximum_body))), c.body)
+        << c.what;
     EXPECT_EQ(server.requests().size(), c.requests) << c.what;
   }
 }

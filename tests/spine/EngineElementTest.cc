@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Foundation/RunLoop.h"
+#include "OnceAPeriod.h"
 #include "RunLoopPasses.h"
 #include "PPApiRTCDeviceManager.h"
 #include "PPApiRTCEngineFactory.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+// The engine element runs a pass of the platform run loop this often.
+constexpr std::chrono::milliseconds kPumpPeriod(200);
 using EngineElementTest = PluginFixture;
 
 std::vector<std::string> Notifications(const host::Host& host) {
@@ -65,14 +68,12 @@ TEST_F(EngineElementTest, PumpPassesEvery200MsAndStopsWithTheElement) {
   const PP_Instance engine_id = EmbedEngine();
   EXPECT_EQ(passes.count(), 1) << "the constructor runs the first pass";
 
-  host_->RunFor(std::chrono::milliseconds(1100));
-  // Passes at 0, 200, ..., 1000 ms; allow one for scheduling slack.
-  EXPECT_GE(passes.count(), 5);
-  EXPECT_LE(passes.count(), 7);
+  EXPECT_TRUE(HappensOnceAPeriod(*host_, [&] { return passes.count(); }, kPumpPeriod, 5));
 
   host_->Remove(engine_id);
   const int after_removal = passes.count();
-  host_->RunFor(std::chrono::milliseconds(500));
+  ns::control::AdvanceClock(3 * kPumpPeriod);
+  host_->RunFor(kPumpPeriod);
   EXPECT_EQ(passes.count(), after_removal) << "a pump step ran after the element went";
 }
 

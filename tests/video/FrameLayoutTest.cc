@@ -22,6 +22,8 @@ TEST(FrameLayoutTest, RefusesGeometryThatMakesNoSense) {
       {"Y stride below the width", 320, 240, 319, 160, 160},
       {"U stride below the chroma width", 320, 240, 320, 159, 160},
       {"V stride below the chroma width", 320, 240, 320, 160, 159},
+      {"chroma stride below an odd width's chroma width", 321, 241, 321, 160, 161},
+      {"no chroma stride for one pixel", 1, 1, 1, 0, 0},
       {"negative stride", 320, 240, -320, 160, 160},
       {"too wide", kMax + 1, 2, kMax + 1, kMax, kMax},
       {"too tall", 2, kMax + 1, 2, 1, 1},
@@ -41,9 +43,11 @@ TEST(FrameLayoutTest, PlanesFollowEachOtherWithTheSourceStrides) {
     size_t u_offset, v_offset, total;
   };
   const Case cases[] = {
-      {641, 361, 641, 320, 320, 320, 180, 231401, 289001, 346601},
+      // Odd sides: a chroma sample for the odd pixel too.
+      {641, 361, 641, 321, 321, 321, 181, 231401, 289502, 347603},
       {320, 240, 384, 200, 192, 160, 120, 92160, 116160, 139200},
-      {1, 1, 1, 0, 0, 0, 0, 1, 1, 1},
+      {1, 1, 1, 1, 1, 1, 1, 1, 2, 3},
+      {3, 1, 3, 2, 2, 2, 1, 3, 5, 7},
       {kMax, kMax, kMax, kMax / 2, kMax / 2, kMax / 2, kMax / 2, size_t(kMax) * kMax,
        size_t(kMax) * kMax + size_t(kMax / 2) * (kMax / 2), size_t(kMax) * kMax * 3 / 2},
   };

@@ -149,7 +149,7 @@ TEST_F(RendererPixelTest, StridesWiderThanTheWidthAndOddSizes) {
   // Padding bytes hold a value no quadrant has, so a reader that ignores the
   // stride shows wrong colours or a sheared picture.
   const Case cases[] = {
-      {320, 240, 384, 192}, {320, 240, 321, 161}, {641, 361, 641, 320}, {641, 361, 704, 333}, {33, 17, 48, 24},
+      {320, 240, 384, 192}, {320, 240, 321, 161}, {641, 361, 641, 321}, {641, 361, 704, 333}, {33, 17, 48, 24},
   };
   const PP_Instance video = EmbedVideoWithView(320, 240);
   for (const Case& c : cases) {

@@ -93,10 +93,10 @@ TEST_F(SinkerTest, AgoraFramesArePackedAndTurnedByQuarterTurns) {
   const PP_Instance video = EmbedVideoWithView(320, 240);
   AgoraVideoSinker sinker(7, "Cam");
   sinker.setRTCVideoInstance(Video(video));
-  // 641 x 361: chroma planes of 320 x 180, U at 231,401 and V at 289,001
+  // 641 x 361: chroma planes of 321 x 181, U at 231,401 and V at 289,502
   // bytes. Wrong offsets or strides show as wrong colours.
   const std::vector<uint8_t> packed = I420Picture::Quadrants(641, 361).Packed();
-  ASSERT_EQ(packed.size(), 346601u);
+  ASSERT_EQ(packed.size(), 347603u);
   for (int64_t quarter_turns : {0, 1, 2, 3}) {
     const uint64_t uploads = Uploads();
     // The SDK's size is a pair of doubles, truncated.

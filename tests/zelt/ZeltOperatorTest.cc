@@ -111,6 +111,12 @@ TEST_F(ZeltOperatorTest, TheOperatorIsTheConfiguredHostsPageWithoutLineBreaks) {
       {"redirected", TinyHttpServer::RespondByTarget({{"/ip.jsp", Moved("/where/ip.jsp")},
                                                       {"/where/ip.jsp", Ok(kBeijingUnicom)}}),
        true, "北京市 联通", 2},
+      {"redirected, with a body of the redirect's own over 4 KiB",
+       TinyHttpServer::RespondByTarget(
+           {{"/ip.jsp", "HTTP/1.1 302 Found\r\nLocation: /where/ip.jsp\r\nContent-Length: 9000\r\n\r\n" +
+                            std::string(9000, 'm')},
+            {"/where/ip.jsp", Ok(kBeijingUnicom)}}),
+       true, "北京市 联通", 2},
       {"4,096 bytes", Respond(Ok(std::string(4096, 'a'))), true, std::string(4096, 'a')},
       {"4,097 bytes", Respond(Ok(std::string(4097, 'a'))), true, std::nullopt},
       {"4,097 bytes chunked", Respond(Chunked(std::string(4097, 'a'))), true, std::nullopt},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GraphicsHost.h"
+#include "OnceAPeriod.h"
 #include "PPApiRTCVideoInstance.h"
 #include "QuartzCore/QuartzCore.h"
 #include "ZeltFixture.h"
@@ -26,11 +27,10 @@ using nlohmann::json;
 constexpr uint32_t kLocal = 1001;
 constexpr int32_t kViewWidth = 320;
 constexpr int32_t kViewHeight = 240;
-// Pushes counted for the rate, and what 15 a second may come to on a busy
-// machine.
-constexpr uint64_t kCountedPushes = 15;
-constexpr double kSlowestRate = 7.5;
-constexpr double kFastestRate = 22.0;
+// The placeholder is pushed 15 times a second; a second of pushes is
+// counted.
+constexpr std::chrono::nanoseconds kPushPeriod(66666666);
+constexpr int kCountedPushes = 15;
 
 json CameraEnable(bool enable) {
   return {{"command", "msg_w2n_set_video_enable"}, {"streamMark", "Cam"}, {"enable", enable}};
@@ -58,13 +58,10 @@ class ZeltPlaceholderTest : public ZeltFixture {
     const std::optional<host::GraphicsHost::Image> image = Visible();
     return image && zelt_view::ShowsPlaceholder(*image);
   }
-  // Pushes a second over kCountedPushes of them.
-  double PushRate() {
-    const uint64_t first = Camera().pushedFrames;
-    const auto start = std::chrono::steady_clock::now();
-    RunUntil([&] { return Camera().pushedFrames >= first + kCountedPushes; });
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    return static_cast<double>(Camera().pushedFrames - first) / seconds.count();
+  // A push every period of the stand-ins' clock, by one timer only.
+  ::testing::AssertionResult PushesOnceAPeriod() {
+    return HappensOnceAPeriod(
+        *host_, [&] { return static_cast<int64_t>(Camera().pushedFrames); }, kPushPeriod, kCountedPushes);
   }
 
   PP_Instance local_ = 0;
@@ -81,9 +78,7 @@ TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUn
   EXPECT_FALSE(Camera().capturing);
   EXPECT_FALSE(LocalVideo()->IsMirror());
   RunUntil([&] { return ShowsPlaceholder(); });
-  const double rate = PushRate();
-  EXPECT_GT(rate, kSlowestRate);
-  EXPECT_LT(rate, kFastestRate) << "one timer only";
+  EXPECT_TRUE(PushesOnceAPeriod());
 
   // Stamped from the media clock, in nanoseconds, always later.
   const int64_t stamped = Camera().lastPushedTimeStampNs;
@@ -98,7 +93,9 @@ TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUn
   EXPECT_TRUE(LocalVideo()->IsMirror());
   EXPECT_FALSE(Camera().capturing);
   const uint64_t stopped = Camera().pushedFrames;
-  // Absence cannot be awaited: a few push periods must pass without one.
+  // Absence cannot be awaited: a few push periods of the clock, and some
+  // real time for a timer still running, must pass without one.
+  ns::control::AdvanceClock(5 * kPushPeriod);
   host_->RunFor(std::chrono::milliseconds(300));
   EXPECT_LE(Camera().pushedFrames, stopped + 1) << "only a push under way may still land";
 

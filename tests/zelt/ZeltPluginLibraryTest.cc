@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
+#include "TinyHttpServer.h"
 #include "ZeltPluginFixture.h"
 #include "zelt_control.h"
 
@@ -62,6 +67,34 @@ TEST_F(ZeltPluginLibraryTest, AClassroomOverTheSimulatedZeltEngine) {
 
   host_.Remove(camera);
   host_.Remove(screen);
+  host_.Remove(engine);
+}
+
+TEST_F(ZeltPluginLibraryTest, TheOperatorBehindARedirectWithALongBodyOfItsOwnReachesThePage) {
+  // The redirect's own body is longer than the page may be; the cap is the
+  // final answer's alone.
+  const std::string moved(9000, 'm');
+  TinyHttpServer server(TinyHttpServer::RespondByTarget({
+      {"/ip.jsp", "HTTP/1.1 302 Found\r\nLocation: /where/ip.jsp\r\nContent-Length: 9000\r\n\r\n" + moved},
+      {"/where/ip.jsp", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n\xd6\xd0\xb9\xfa"},  // "中国" in GB 18030
+  }));
+  setenv("BRINDLE_IP_LOCATION_HOST", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+  const PP_Instance engine = EmbedEngine();
+  unsetenv("BRINDLE_IP_LOCATION_HOST");
+
+  // The statistics event, every five seconds, names the operator once known.
+  auto names_operator = [&] {
+    for (const std::string& text : host_.PageTexts()) {
+      const json event = json::parse(text, nullptr, false);
+      if (event.is_object() && event.value("notify", "") == "onNetworkStatsChanged" &&
+          event.value("userOperator", "") == "中国") {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(host_.RunUntil(names_operator, std::chrono::seconds(30))) << "no statistics event named the operator";
+  EXPECT_EQ(server.requests().size(), 2u);
   host_.Remove(engine);
 }
 

@@ -97,6 +97,9 @@ size_t NoteHeadLine(char* bytes, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Only the final response's body comes here: libcurl skips the bodies of
+// the redirects it follows, so the cap is the final answer's alone. (Its
+// own size limit would also judge each redirect by the length it declares.)
 size_t TakeBody(char* bytes, size_t size, size_t count, void* user) {
   Transfer& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
@@ -123,8 +126,6 @@ bool Configure(CURL* easy, CURLU* url, const URLRequest& request, Transfer* tran
   ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
   // The host name's look-up is part of connecting.
   ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(Interval(request.connectTimeoutInterval))) ==
-                 CURLE_OK;
-  ok = ok && curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumBodyLength)) ==
                  CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, TakeBody) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer) == CURLE_OK;

@@ -9,7 +9,7 @@ I420Picture::I420Picture(int32_t width, int32_t height, int32_t stride_y, int32_
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       stride_y_(std::max(stride_y, width_)),
-      stride_uv_(std::max(stride_uv, width_ / 2)) {
+      stride_uv_(std::max(stride_uv, chroma_width())) {
   u_offset_ = size_t(stride_y_) * height_;
   v_offset_ = u_offset_ + size_t(stride_uv_) * chroma_height();
   bytes_.assign(v_offset_ + size_t(stride_uv_) * chroma_height(), kPaddingByte);
@@ -44,8 +44,10 @@ void I420Picture::FillPlane(size_t plane_offset, int32_t stride, int32_t plane_w
 
 void I420Picture::FillRect(int32_t x, int32_t y, int32_t w, int32_t h, YuvColour colour) {
   FillPlane(0, stride_y_, width_, height_, x, y, x + w, y + h, colour.y);
-  FillPlane(u_offset_, stride_uv_, chroma_width(), chroma_height(), x / 2, y / 2, (x + w) / 2, (y + h) / 2, colour.u);
-  FillPlane(v_offset_, stride_uv_, chroma_width(), chroma_height(), x / 2, y / 2, (x + w) / 2, (y + h) / 2, colour.v);
+  const int32_t x1 = (x + w + 1) / 2;
+  const int32_t y1 = (y + h + 1) / 2;
+  FillPlane(u_offset_, stride_uv_, chroma_width(), chroma_height(), x / 2, y / 2, x1, y1, colour.u);
+  FillPlane(v_offset_, stride_uv_, chroma_width(), chroma_height(), x / 2, y / 2, x1, y1, colour.v);
 }
 
 std::vector<uint8_t> I420Picture::Packed() const {

@@ -178,7 +178,7 @@ void Engine::PostPublishersLocked(Callback then) {
 std::string Engine::RemoteJoin(uint32_t uid, const std::string& mark, const control::Picture& picture) {
   if (uid == 0) return "the user id must not be 0";
   if (mark.empty()) return "the stream mark must not be empty";
-  if (picture.width < 2 || picture.height < 2) return "the picture must be at least 2 x 2";
+  if (picture.width < 1 || picture.height < 1) return "the picture must be at least 1 x 1";
   std::shared_ptr<PictureBuffer> buffer = PictureBuffer::Make(picture);
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;

@@ -139,7 +139,7 @@ void Engine::PreviewChangedLocked(bool started) {
 }
 
 std::string Engine::SetCamera(const control::Picture& picture) {
-  if (picture.width < 2 || picture.height < 2) return "the picture must be at least 2 x 2";
+  if (picture.width < 1 || picture.height < 1) return "the picture must be at least 1 x 1";
   std::shared_ptr<PictureBuffer> buffer = PictureBuffer::Make(picture);
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;

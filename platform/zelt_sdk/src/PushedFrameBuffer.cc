@@ -1,5 +1,6 @@
 #include "PushedFrameBuffer.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zelt {
@@ -24,15 +25,15 @@ PushedFrameBuffer::PushedFrameBuffer(int32_t width, int32_t height)
     : width_(width),
       height_(height),
       y_(size_t(width) * size_t(height)),
-      u_(size_t(width / 2) * size_t(height / 2)),
-      v_(size_t(width / 2) * size_t(height / 2)) {}
+      u_(size_t(chroma_width()) * size_t(chroma_height())),
+      v_(size_t(chroma_width()) * size_t(chroma_height())) {}
 
 std::shared_ptr<PushedFrameBuffer> PushedFrameBuffer::FromPixelBuffer(CVPixelBufferRef buffer) {
   if (buffer == nullptr) return nullptr;
   const size_t width = CVPixelBufferGetWidth(buffer);
   const size_t height = CVPixelBufferGetHeight(buffer);
   constexpr size_t kLargest = std::numeric_limits<int32_t>::max();
-  if (width < 2 || height < 2 || width > kLargest || height > kLargest) return nullptr;
+  if (width < 1 || height < 1 || width > kLargest || height > kLargest) return nullptr;
   if (CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly) != kCVReturnSuccess) return nullptr;
   auto frame = std::make_shared<PushedFrameBuffer>(static_cast<int32_t>(width), static_cast<int32_t>(height));
   frame->Convert(static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(buffer)),
@@ -49,20 +50,24 @@ void PushedFrameBuffer::Convert(const uint8_t* argb, size_t bytes_per_row) {
       luma[column] = Luma(pixel[kRed], pixel[kGreen], pixel[kBlue]);
     }
   }
-  const int32_t chroma_width = width_ / 2;
-  for (int32_t row = 0; row < height_ / 2; ++row) {
-    const uint8_t* top = argb + size_t(2 * row) * bytes_per_row;
-    const uint8_t* bottom = top + bytes_per_row;
-    for (int32_t column = 0; column < chroma_width; ++column) {
-      const size_t left = size_t(2 * column) * kBytesPerPixel;
-      const size_t right = left + kBytesPerPixel;
+  for (int32_t row = 0; row < chroma_height(); ++row) {
+    // The last row and column of an odd size stand alone.
+    const int32_t rows = std::min(2, height_ - 2 * row);
+    for (int32_t column = 0; column < chroma_width(); ++column) {
+      const int32_t columns = std::min(2, width_ - 2 * column);
       auto average = [&](size_t channel) {
-        return (top[left + channel] + top[right + channel] + bottom[left + channel] + bottom[right + channel] + 2) / 4;
+        int sum = 0;
+        for (int32_t y = 0; y < rows; ++y) {
+          const uint8_t* pixel = argb + size_t(2 * row + y) * bytes_per_row + size_t(2 * column) * kBytesPerPixel;
+          for (int32_t x = 0; x < columns; ++x) sum += pixel[size_t(x) * kBytesPerPixel + channel];
+        }
+        const int count = rows * columns;
+        return (sum + count / 2) / count;
       };
       const int r = average(kRed);
       const int g = average(kGreen);
       const int b = average(kBlue);
-      const size_t at = size_t(row) * size_t(chroma_width) + size_t(column);
+      const size_t at = size_t(row) * size_t(chroma_width()) + size_t(column);
       u_[at] = ChromaU(r, g, b);
       v_[at] = ChromaV(r, g, b);
     }

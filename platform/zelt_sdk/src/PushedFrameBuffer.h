@@ -12,11 +12,11 @@ namespace zelt {
 
 // A pushed frame as the engine sends and previews it: the caller's 32-bit
 // ARGB pixel buffer converted to I420 (BT.601, limited range, each chroma
-// sample the average of its 2 x 2 pixels). Immutable once made, so renderers
-// on any thread may share it.
+// sample the average of its 2 x 2 pixels, or of those of them an odd edge
+// has). Immutable once made, so renderers on any thread may share it.
 class PushedFrameBuffer : public ZeltI420Buffer {
  public:
-  // Null for no buffer, or one smaller than 2 x 2.
+  // Null for no buffer, or an empty one.
   static std::shared_ptr<PushedFrameBuffer> FromPixelBuffer(CVPixelBufferRef buffer);
 
   int32_t width() const override { return width_; }
@@ -25,13 +25,15 @@ class PushedFrameBuffer : public ZeltI420Buffer {
   const uint8_t* dataU() const override { return u_.data(); }
   const uint8_t* dataV() const override { return v_.data(); }
   int32_t strideY() const override { return width_; }
-  int32_t strideU() const override { return width_ / 2; }
-  int32_t strideV() const override { return width_ / 2; }
+  int32_t strideU() const override { return chroma_width(); }
+  int32_t strideV() const override { return chroma_width(); }
 
   PushedFrameBuffer(int32_t width, int32_t height);
 
  private:
   void Convert(const uint8_t* argb, size_t bytes_per_row);
+  int32_t chroma_width() const { return (width_ + 1) / 2; }
+  int32_t chroma_height() const { return (height_ + 1) / 2; }
 
   int32_t width_;
   int32_t height_;

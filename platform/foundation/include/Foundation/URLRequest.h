@@ -22,7 +22,9 @@ struct URLRequest {
   // and the whole final response to come back, redirects included, so a
   // server that trickles bytes is cut off too.
   double readTimeoutInterval = kDefaultReadTimeoutInterval;
-  // The longest body accepted; a longer one fails the fetch.
+  // The longest body of the final response accepted; a longer one fails the
+  // fetch. The bodies of redirects followed on the way are skipped, whatever
+  // their size.
   size_t maximumBodyLength = kDefaultMaximumBodyLength;
 };
 

@@ -21,8 +21,10 @@ inline constexpr YuvColour kWhite{235, 128, 128};
 inline constexpr YuvColour kBlack{16, 128, 128};
 
 // An I420 frame in memory: a Y plane of width x height and U and V planes
-// of (width / 2) x (height / 2), each row `stride` bytes apart. Bytes past a
-// row's end hold kPaddingByte, so a reader that ignores the stride shows it.
+// of ((width + 1) / 2) x ((height + 1) / 2), a chroma sample for every 2 x 2
+// pixels and for what an odd side leaves over, each row `stride` bytes
+// apart. Bytes past a row's end hold kPaddingByte, so a reader that ignores
+// the stride shows it.
 // Not thread-safe; copies are independent.
 class I420Picture {
  public:
@@ -39,13 +41,14 @@ class I420Picture {
   static I420Picture Quadrants(int32_t width, int32_t height, int32_t stride_y = 0, int32_t stride_uv = 0);
 
   // Paints the luma rectangle [x, x + w) x [y, y + h), clipped to the frame,
-  // and the chroma samples from x / 2 to (x + w) / 2 and y / 2 to (y + h) / 2.
+  // and the chroma samples from x / 2 to (x + w + 1) / 2 and y / 2 to
+  // (y + h + 1) / 2: the samples of every pixel painted.
   void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, YuvColour colour);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  int32_t chroma_width() const { return width_ / 2; }
-  int32_t chroma_height() const { return height_ / 2; }
+  int32_t chroma_width() const { return (width_ + 1) / 2; }
+  int32_t chroma_height() const { return (height_ + 1) / 2; }
   int32_t stride_y() const { return stride_y_; }
   int32_t stride_u() const { return stride_uv_; }
   int32_t stride_v() const { return stride_uv_; }
