@@ -15,7 +15,9 @@ namespace {
 
 // Texts a field may pick: the page's commands and keys, stream marks,
 // device ids, the sim verbs and their words, attribute names and values.
-constexpr std::array<const char*, 78> kTexts = {
+// Marks over 31 bytes, multi-byte and control characters reach the JSON
+// writer's escapes.
+constexpr std::array<const char*, 82> kTexts = {
     "preview", "previewRemote", "joinChannel", "joinChannelSilent", "muteLocalAudioStream", "deviceChanged",
     "leaveChannel", "setVideoProfile", "changeRole", "getDeviceList", "msg-w2n-set-microphone-volume",
     "msg-w2n-set-speaker-volume", "msg_w2n_set_video_enable", "msg_w2n_network_protocol_set",
@@ -26,7 +28,8 @@ constexpr std::array<const char*, 78> kTexts = {
     "white", "black", "interrupted", "lost", "banned", "rejoin", "camera", "microphone", "speaker", "video",
     "audio", "agora", "zelt", "enableVideo", "enableAudioVolumeIndication", "startPreview", "setDevice",
     "createEngine", "joinRoom", "DidStopScreenShare", "node-a", "node-b", "node-c", "\"quoted\"", "back\\slash",
-    "caf\xc3\xa9", "\xff\xfe", "line\nbreak", "Mic 2", "Speaker 3"};
+    "caf\xc3\xa9", "\xff\xfe", "line\nbreak", "Mic 2", "Speaker 3", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM",
+    "\xe5\xb1\x8f\xe5\xb9\x95\xe5\x85\xb1\xe4\xba\xab \xf0\x9f\x8e\xa5", "\x01\x1f\x7f\t\"}", "63"};
 
 // Keys of page messages and sim steps, and element attribute names.
 constexpr std::array<const char*, 54> kKeys = {
@@ -43,11 +46,12 @@ constexpr std::array<const char*, 15> kVerbs = {
     "device_plug", "device_unplug", "authorization", "fail", "speaking", "network_quality", "network_nodes",
     "host_notification"};
 
-constexpr std::array<int64_t, 44> kNumbers = {
+// 20000: an element larger than any drawing surface.
+constexpr std::array<int64_t, 45> kNumbers = {
     0,    1,    2,    3,    4,    5,    6,     7,     -1,    15,    16,         30,          48,         64,
     80,   90,   100,  180,  200,  240,  255,   256,   270,   320,   360,        480,         640,        720,
     1001, 2002, 3003, 4004, 10001, -7, -100, -1002, -10000, 1152, 1080,        2147483647,  -2147483648,
-    4294967295, 4294967296, 1000000};
+    4294967295, 4294967296, 1000000, 20000};
 
 constexpr std::array<int64_t, 14> kDurationsMs = {1, 10, 20, 50, 70, 100, 200, 250, 500, 1000, 2000, 2100, 5000,
                                                   5100};

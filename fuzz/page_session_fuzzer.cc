@@ -6,6 +6,9 @@
 // each session everything is torn down and checked: every text posted to
 // the page is a strict JSON object, no page value or resource is left
 // alive, and the stand-ins are back where a fresh process starts them.
+// Whenever an engine element is gone, nothing of it may go on in the
+// engines (LeftBehind.h); while one lives, what its engine publishes must
+// follow the page's last successful mute command.
 //
 // scripts/test runs it for a minute; README.md says how to run it longer.
 
@@ -16,18 +19,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Foundation/UserDefaults.h"
+#include "Graphics3DResource.h"
 #include "Host.h"
+#include "LeftBehind.h"
 #include "PageSession.h"
 #include "SimRouter.h"
 #include "agora_control.h"
 #include "foundation_control.h"
 #include "media_control.h"
 #include "simulated_clock.h"
+#include "zelt_control.h"
 
 namespace {
 
@@ -62,6 +69,54 @@ void Trace(double t_ms, const char* what, const std::string& detail) {
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "page_session_fuzzer: %s: %s\n", what, detail.c_str());
   std::abort();
+}
+
+void FailOnAny(const char* what, const std::vector<std::string>& wrong) {
+  if (wrong.empty()) return;
+  std::string detail;
+  for (const std::string& line : wrong) detail += (detail.empty() ? "" : "; ") + line;
+  Fail(what, detail);
+}
+
+constexpr const char* kEngineMimeType = "application/x-rtc-engine";
+constexpr const char* kVideoMimeType = "application/x-rtc-video";
+
+// Attributes reach the plug-in as C texts: up to a first NUL.
+std::string CText(const std::string& text) { return text.c_str(); }
+
+// Whether the plug-in makes an engine element of these attributes: the
+// last "type" naming one of its kinds decides.
+bool NamesEngineElement(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  bool engine = false;
+  for (const auto& [name, value] : attributes) {
+    if (CText(name) != "type") continue;
+    if (CText(value) == kEngineMimeType) engine = true;
+    if (CText(value) == kVideoMimeType) engine = false;
+  }
+  return engine;
+}
+
+constexpr const char* kCameraMark = "Cam";
+
+// A video element's stream mark: the last "stream" attribute, else the
+// camera's.
+std::string StreamMark(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::string mark = kCameraMark;
+  for (const auto& [name, value] : attributes) {
+    if (CText(name) == "stream") mark = CText(value);
+  }
+  return mark;
+}
+
+// The page's mute as it stands after a successful "muteLocalAudioStream"
+// answer in the text, if it is one.
+std::optional<bool> MuteAnswer(const std::string& text) {
+  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!answer.is_object() || answer.value("command", nlohmann::json()) != "muteLocalAudioStream" ||
+      answer.value("status", nlohmann::json()) != 0 || !answer.contains("isMute") || !answer["isMute"].is_number()) {
+    return std::nullopt;
+  }
+  return answer["isMute"].get<double>() > 0;
 }
 
 // What lives for the whole run: one browser side, the plug-in library
@@ -134,15 +189,40 @@ class SessionPlayer {
   void Play(const fuzz::Session& session) {
     std::string error;
     if (!host_.AttachPlugin(browser_.plugin, &error)) Fail("the module does not start", error);
-    elements_.push_back(host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", session.engine_type}}));
-    for (const Step& step : session.steps) Run(step);
+    Embed({{"type", kEngineMimeType}, {"enginetype", session.engine_type}});
+    for (const Step& step : session.steps) {
+      Run(step);
+      CheckMute();
+    }
     Trace(host_.NowMs(), "teardown", "");
     TearDown(session.teardown);
+    FailOnAny("the session left behind", session_checks::LeftBehindOnceSettled(host_));
   }
 
  private:
   void Run(const Step& step) {
     if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
+    if (!IsAboutAnotherView(step)) {
+      Play(step);
+      return;
+    }
+    const std::string before = session_checks::LocalCamera();
+    Play(step);
+    zelt::control::FlushDue();
+    const std::string after = session_checks::LocalCamera();
+    if (after != before) Fail("a step about another view changed the camera", before + " became " + after);
+  }
+
+  // A remote preview, or the removal of a video element whose mark is not
+  // the camera's.
+  bool IsAboutAnotherView(const Step& step) const {
+    if (step.kind == Step::Kind::kCommand) return step.name == "previewRemote";
+    if (step.kind != Step::Kind::kRemove || elements_.empty()) return false;
+    const std::optional<std::string>& mark = marks_[step.element % marks_.size()];
+    return mark && *mark != kCameraMark;
+  }
+
+  void Play(const Step& step) {
     switch (step.kind) {
       case Step::Kind::kCommand: {
         PP_Var message = host_.vars().MakeDictionary();
@@ -159,9 +239,9 @@ class SessionPlayer {
         break;
       }
       case Step::Kind::kEmbed:
-        if (elements_.size() < kMaxElements) elements_.push_back(host_.Embed(step.attributes));
+        if (elements_.size() < kMaxElements) Embed(step.attributes);
         break;
-      case Step::Kind::kRemove: host_.Remove(Element(step.element)); break;
+      case Step::Kind::kRemove: Remove(Element(step.element)); break;
       case Step::Kind::kView:
         host_.ChangeView(Element(step.element), ViewSide(step.width), ViewSide(step.height));
         break;
@@ -181,7 +261,53 @@ class SessionPlayer {
   // refused.
   PP_Instance Element(uint8_t index) const { return elements_[index % elements_.size()].value_or(0); }
 
-  static int32_t ViewSide(int64_t side) { return static_cast<int32_t>(std::clamp(side, kMinViewSide, kMaxViewSide)); }
+  // Small, to keep drawing cheap; but a side no drawing surface can have
+  // stays as it is, since nothing is ever drawn at that size.
+  static int32_t ViewSide(int64_t side) {
+    if (side > host::Graphics3DResource::kMaxBufferSize) {
+      return static_cast<int32_t>(std::min<int64_t>(side, std::numeric_limits<int32_t>::max()));
+    }
+    return static_cast<int32_t>(std::clamp(side, kMinViewSide, kMaxViewSide));
+  }
+
+  void Embed(const std::vector<std::pair<std::string, std::string>>& attributes) {
+    const std::optional<PP_Instance> element = host_.Embed(attributes);
+    elements_.push_back(element);
+    const bool engine = NamesEngineElement(attributes);
+    marks_.push_back(element && !engine ? std::optional<std::string>(StreamMark(attributes)) : std::nullopt);
+    if (!element || !engine) return;
+    // A new engine element starts unmuted, as its page assumes.
+    engine_ = *element;
+    page_mute_ = false;
+    microphone_was_missing_ = false;
+  }
+
+  void Remove(PP_Instance element) {
+    host_.Remove(element);
+    if (element == 0 || element != engine_) return;
+    engine_ = 0;
+    FailOnAny("an engine element left behind", session_checks::LeftBehindOnceSettled(host_));
+  }
+
+  // What the engine publishes now against the page's last mute command,
+  // once the engine has run what is due.
+  void CheckMute() {
+    const std::vector<host::HostEvent> events = host_.Events();
+    for (size_t i = events_seen_; i < events.size(); ++i) {
+      const host::HostEvent& event = events[i];
+      if (event.kind != host::HostEvent::Kind::kPage || !event.is_text || event.instance != engine_) continue;
+      if (const std::optional<bool> mute = MuteAnswer(event.text)) {
+        page_mute_ = *mute;
+        microphone_was_missing_ = false;
+      }
+    }
+    events_seen_ = events.size();
+    if (engine_ == 0) return;
+    zelt::control::FlushDue();
+    microphone_was_missing_ = microphone_was_missing_ || session_checks::MicrophoneMissing();
+    FailOnAny("the engine does not follow the page's mute",
+              session_checks::MuteNotFollowed(page_mute_, microphone_was_missing_));
+  }
 
   void Advance(int64_t ms) {
     const int64_t by = std::clamp<int64_t>(ms, 0, std::min(kMaxAdvanceMs, budget_ms_));
@@ -197,7 +323,7 @@ class SessionPlayer {
     }
     if (teardown == fuzz::Teardown::kReverse) std::reverse(order.begin(), order.end());
     if (teardown != fuzz::Teardown::kShutdownOnly) {
-      for (PP_Instance instance : order) host_.Remove(instance);
+      for (PP_Instance instance : order) Remove(instance);
     }
     host_.ShutdownModule();
   }
@@ -205,6 +331,11 @@ class SessionPlayer {
   Browser& browser_;
   host::Host& host_;
   std::vector<std::optional<PP_Instance>> elements_;
+  std::vector<std::optional<std::string>> marks_;  // of the video elements, by creation order
+  PP_Instance engine_ = 0;  // the live engine element, if any
+  bool page_mute_ = false;  // by the last successful mute command
+  bool microphone_was_missing_ = false;  // at some step since
+  size_t events_seen_ = 0;
   int64_t budget_ms_ = kMaxSessionMs;
 };
 

@@ -10,6 +10,7 @@
 
 #include "Foundation/RunLoop.h"
 #include "dispatch/dispatch.h"
+#include "dispatch_control.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ TEST(DispatchTest, TimerFiresRepeatedlyOnItsQueueUntilCancelled) {
   EXPECT_EQ(firings, after);
   EXPECT_TRUE(on_queue_thread);
   EXPECT_TRUE(timer->isCancelled());
+}
+
+TEST(DispatchTest, TimerSourcesCountWhileTheyMayFire) {
+  auto queue = dispatch::queue_create("com.brindle.timer");
+  const size_t before = dispatch::control::LiveTimerSources();
+  auto cancelled = dispatch::TimerSource::create(queue, true);
+  auto dropped = dispatch::TimerSource::create(queue, true);
+  for (const auto& timer : {cancelled, dropped}) timer->setTimer(1s, 1s, 0ns);
+  EXPECT_EQ(dispatch::control::LiveTimerSources(), before) << "a timer starts suspended";
+  cancelled->resume();
+  dropped->resume();
+  EXPECT_EQ(dispatch::control::LiveTimerSources(), before + 2);
+  cancelled->cancel();
+  EXPECT_EQ(dispatch::control::LiveTimerSources(), before + 1);
+  dropped.reset();
+  EXPECT_EQ(dispatch::control::LiveTimerSources(), before) << "a freed timer never fires";
 }
 
 TEST(DispatchTest, CancelFromTheHandlerStopsIt) {

@@ -139,6 +139,17 @@ TEST(FoundationTest, TimersFireOncePerPassAndStopWhenInvalidated) {
   EXPECT_EQ(fired, 2);
 }
 
+TEST(FoundationTest, ScheduledTimersCountUntilTheyCanFireNoMore) {
+  const size_t before = ns::control::LiveScheduledTimers();
+  auto repeating = ns::Timer::scheduledTimer(0.010, true, [](ns::Timer&) {});
+  auto once = ns::Timer::scheduledTimer(0.010, false, [](ns::Timer&) {});
+  EXPECT_EQ(ns::control::LiveScheduledTimers(), before + 2);
+  ns::RunLoop::main().runUntilDate(ns::RunLoop::Clock::now() + std::chrono::milliseconds(50));
+  EXPECT_EQ(ns::control::LiveScheduledTimers(), before + 1) << "a one-time timer that fired is done";
+  repeating->invalidate();
+  EXPECT_EQ(ns::control::LiveScheduledTimers(), before);
+}
+
 TEST(FoundationTest, PathComponents) {
   for (const auto& [path, parent] : std::vector<std::pair<std::string, std::string>>{
            {"/a/b/c", "/a/b"}, {"/a/b/c/", "/a/b"}, {"/a", "/"}, {"a", ""}, {"/", "/"}}) {

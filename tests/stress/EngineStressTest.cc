@@ -4,12 +4,18 @@
 // camera and screen streams, video elements made, resized, context-lost and
 // removed, and the engine element replaced. Meanwhile the stand-ins' own
 // threads deliver frames and callbacks, and a steering thread moves the
-// simulated room and devices. No sanitizer report, every text posted to the
-// page is a JSON object, and no page value outlives the module.
+// simulated room and devices. Each engine element lives a set number of
+// rounds and is sure to be set up (preview), joined, shared and left before
+// it is removed, whatever else the dice do meanwhile. No sanitizer report,
+// every text posted to the page is a JSON object, no page value outlives
+// the module, and nothing of an engine element goes on in the engines once
+// it is gone (LeftBehind.h).
 //
-// BRINDLE_STRESS_SECONDS sets how long each case runs (default 3);
-// BRINDLE_STRESS_SEED repeats a run's schedules (the steering thread's
-// timing against the main thread still varies).
+// Each case runs at least its rounds (every engine type met several times
+// from set-up to teardown) and at least BRINDLE_STRESS_SECONDS (default 3);
+// BRINDLE_STRESS_ROUNDS raises the rounds. BRINDLE_STRESS_SEED repeats a
+// run's schedules (the steering thread's timing against the main thread
+// still varies).
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Host.h"
+#include "LeftBehind.h"
 #include "SimRouter.h"
 #include "StressSettings.h"
 #include "agora_control.h"
@@ -42,7 +49,14 @@ constexpr uint32_t kRemoteUsers = 6;
 constexpr size_t kMaxVideoElements = 12;
 constexpr int kDefaultSeconds = 3;
 constexpr size_t kBadTextsKept = 5;
-constexpr int kRoundsPerEngine = 10;
+// An engine element lives this many rounds: set up in its first, joined in
+// its second, sharing from its third, leaving in its last.
+constexpr int kRoundsPerEngine = 5;
+// Engine elements of each engine type a case makes at least, one after
+// the other.
+constexpr int kEnginesPerType = 3;
+// The first few engine elements that leave something behind are reported.
+constexpr int kLeftBehindReports = 3;
 // How many steering steps may wait for the steering thread.
 constexpr int kMaxPendingSteps = 2;
 
@@ -82,7 +96,7 @@ json SimStep(Dice& dice) {
   const int roll = dice.Below(16);
   if (roll < 5) {
     return {{"sim", "remote_join"},  {"uid", RemoteUid(dice)},        {"stream", Mark(dice)},
-            {"width", 2 * dice.Between(40, 320)}, {"height", 2 * dice.Between(30, 240)},
+            {"width", 2 * dice.Between(20, 160)}, {"height", 2 * dice.Between(15, 120)},
             {"rotation", 90 * dice.Below(4)}};
   }
   if (roll < 8) {
@@ -93,7 +107,7 @@ json SimStep(Dice& dice) {
     return {{"sim", "remote_mute"}, {"uid", RemoteUid(dice)}, {"stream", Mark(dice)}, {"mute", dice.Chance(50)}};
   }
   if (roll < 10) {
-    return {{"sim", "camera"}, {"width", 2 * dice.Between(40, 320)}, {"height", 2 * dice.Between(30, 240)},
+    return {{"sim", "camera"}, {"width", 2 * dice.Between(20, 160)}, {"height", 2 * dice.Between(15, 120)},
             {"rotation", 90 * dice.Below(4)}};
   }
   if (roll < 11) {
@@ -272,7 +286,9 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   }
 
   void EmbedEngine() {
-    const int type = dice_.Pick(GetParam().engine_types);
+    // In turn, so that each type is met as often as the others.
+    const std::vector<int>& types = GetParam().engine_types;
+    const int type = types[static_cast<size_t>(engines_made_) % types.size()];
     const std::optional<PP_Instance> engine =
         host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(type)}});
     ASSERT_TRUE(engine.has_value()) << "engine type " << type;
@@ -283,8 +299,60 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   // The engine element goes (taking the plug-in's video elements with it;
   // the page's stay and keep being acted on) and a new one comes.
   void ReplaceEngine() {
-    host_.Remove(engine_);
+    RemoveEngine();
     EmbedEngine();
+  }
+
+  void RemoveEngine() {
+    host_.Remove(engine_);
+    // What one engine element leaves, the next ones find too.
+    if (left_behind_reports_ >= kLeftBehindReports) return;
+    const std::vector<std::string> left = session_checks::LeftBehindOnceSettled(host_);
+    if (left.empty()) return;
+    ++left_behind_reports_;
+    ADD_FAILURE() << "engine element " << engines_made_ << " (type "
+                  << GetParam().engine_types[static_cast<size_t>(engines_made_ - 1) % GetParam().engine_types.size()]
+                  << ") left behind: " << ::testing::PrintToString(left);
+  }
+
+  // What a classroom does with each engine element, one step a round:
+  // preview with the camera's element and leave to capture, join, share
+  // the screen, leave. The rest of each round is the dice's.
+  void PlayPhase(int round_of_engine) {
+    if (round_of_engine == 0) {
+      SetUpPreview();
+    } else if (round_of_engine == 1) {
+      host_.PostJsonToPlugin(engine_, {{"command", "joinChannel"}, {"uId", kLocalUid}, {"cId", "room-1"}, {"cKey", "key"}});
+      ++phases_.joins;
+    } else if (round_of_engine == 2) {
+      host_.PostJsonToPlugin(engine_, {{"command", "msg_w2n_set_recConfig"}, {"h", 360}, {"fps", 10}});
+      host_.PostJsonToPlugin(engine_, {{"command", "msg_w2n_set_video_enable"}, {"enable", true}, {"streamMark", "Rec"}});
+      ++phases_.shares;
+    } else if (round_of_engine == kRoundsPerEngine - 1) {
+      host_.PostJsonToPlugin(engine_, {{"command", "leaveChannel"}});
+      ++phases_.leaves;
+    }
+  }
+
+  void SetUpPreview() {
+    for (const char* media : {"video", "audio"}) {
+      router_.Dispatch({{"sim", "authorization"}, {"media", media}, {"status", av::AVAuthorizationStatusAuthorized}},
+                       host_);
+    }
+    if (videos_.size() < kMaxVideoElements) {
+      if (const std::optional<PP_Instance> camera = host_.Embed(
+              {{"type", "application/x-rtc-video"}, {"uid", std::to_string(kLocalUid)}, {"stream", "Cam"}})) {
+        videos_.push_back(*camera);
+        Resize(*camera);
+      }
+    }
+    host_.PostJsonToPlugin(engine_, {{"command", "preview"},
+                                     {"uid", kLocalUid},
+                                     {"isTeacher", 1},
+                                     {"cameraDeviceId", "camera-1"},
+                                     {"microphoneDeviceId", "microphone-1"},
+                                     {"speakerDeviceId", "41"}});
+    ++phases_.setups;
   }
 
   void EmbedVideo() {
@@ -297,7 +365,9 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     Resize(*video);
   }
 
-  void Resize(PP_Instance video) { host_.ChangeView(video, dice_.Between(80, 400), dice_.Between(60, 300)); }
+  // Views and pictures stay small: under the sanitizers a round's cost is
+  // mostly pixels, and rounds are what meet the engines' phases.
+  void Resize(PP_Instance video) { host_.ChangeView(video, dice_.Between(40, 200), dice_.Between(30, 150)); }
 
   PP_Instance AnyVideo() { return videos_.empty() ? 0 : dice_.Pick(videos_); }
 
@@ -352,9 +422,23 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   void CloseThePage() {
     for (PP_Instance video : videos_) host_.Remove(video);
     videos_.clear();
-    host_.Remove(engine_);
+    RemoveEngine();
     host_.ShutdownModule();
   }
+
+  // The rounds a case runs at least: every engine type set up, joined,
+  // shared, left and torn down several times.
+  int MinimumRounds() const {
+    const int rounds = kRoundsPerEngine * kEnginesPerType * static_cast<int>(GetParam().engine_types.size());
+    return std::max(rounds, stress::EnvInt("BRINDLE_STRESS_ROUNDS", 0));
+  }
+
+  struct Phases {
+    int setups = 0;
+    int joins = 0;
+    int shares = 0;
+    int leaves = 0;
+  };
 
   PageTextChecker checker_;  // before the host, which reports to it
   host::Host host_;
@@ -363,6 +447,8 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   PP_Instance engine_ = 0;
   std::vector<PP_Instance> videos_;
   int engines_made_ = 0;
+  int left_behind_reports_ = 0;
+  Phases phases_;
 };
 
 TEST_P(EngineStressTest, ThePageSurvivesEverythingAtOnce) {
@@ -373,24 +459,25 @@ TEST_P(EngineStressTest, ThePageSurvivesEverythingAtOnce) {
   EmbedEngine();
 
   int rounds = 0;
+  const int minimum_rounds = MinimumRounds();
   {
     SteeringThread steering(router_, host_, seed + 1);
     // Whole rounds, so even a slow (sanitized) run does every action.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     do {
+      const int round_of_engine = rounds % kRoundsPerEngine;
+      PlayPhase(round_of_engine);
       std::vector<Action> round = Round();
       std::shuffle(round.begin(), round.end(), dice_.engine());
       for (Action action : round) {
         Do(action);
         steering.Permit();
       }
-      // An engine element lives a few rounds: long enough to join and see
-      // streams, short enough to be replaced often.
-      if (rounds % kRoundsPerEngine == 0) ReplaceEngine();
+      ++rounds;
+      if (round_of_engine == kRoundsPerEngine - 1) ReplaceEngine();
       // Every text has been checked as it came; only the count matters now.
       host_.ClearEvents();
-      ++rounds;
-    } while (std::chrono::steady_clock::now() < deadline);
+    } while (rounds < minimum_rounds || std::chrono::steady_clock::now() < deadline);
     RecordProperty("steering_steps", std::to_string(steering.steps()));
   }
   CloseThePage();
@@ -400,8 +487,13 @@ TEST_P(EngineStressTest, ThePageSurvivesEverythingAtOnce) {
   EXPECT_EQ(host_.vars().LiveCount(), 0u) << "page values left alive after the module shut down";
   EXPECT_FALSE(zelt::control::EngineRunning()) << "the Zelt engine ends with its engine element";
   EXPECT_FALSE(agora::control::EngineInUse()) << "the Agora engine is let go with its engine element";
+  EXPECT_GE(phases_.leaves, kEnginesPerType * static_cast<int>(GetParam().engine_types.size()))
+      << "engine elements set up, joined, shared and left";
   RecordProperty("rounds", std::to_string(rounds));
   RecordProperty("engine_elements", std::to_string(engines_made_));
+  RecordProperty("setups_joins_shares_leaves", std::to_string(phases_.setups) + " " + std::to_string(phases_.joins) +
+                                                   " " + std::to_string(phases_.shares) + " " +
+                                                   std::to_string(phases_.leaves));
   RecordProperty("page_texts", std::to_string(checker_.seen()));
 }
 

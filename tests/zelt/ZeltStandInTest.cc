@@ -19,6 +19,7 @@
 
 #include "ZeltMac/ZeltMac.h"
 #include "media_control.h"
+#include "simulated_clock.h"
 #include "zelt_control.h"
 
 namespace {
@@ -211,6 +212,14 @@ TEST_F(ZeltStandInTest, JoinsAreCheckedThenReportedLaterOnTheSdksThread) {
   EXPECT_FALSE(delegate_.CalledOn(std::this_thread::get_id()));
   zelt::control::Flush();
   EXPECT_EQ(delegate_.Lines("publishers"), std::vector<std::string>{"publishers null"}) << "nobody publishes";
+}
+
+TEST_F(ZeltStandInTest, FlushDueRunsWhatIsDueByTheClock) {
+  ASSERT_EQ(engine_->joinRoomWithCertificate(kCertificate, "room-1", "", 1001), 0);
+  // Well past the join's report, as a fuzzer moves time.
+  ns::control::AdvanceClock(std::chrono::seconds(1));
+  zelt::control::FlushDue();
+  EXPECT_EQ(delegate_.Lines("join"), std::vector<std::string>{"join room-1 1001"});
 }
 
 TEST_F(ZeltStandInTest, PublisherListsAreSnapshotsWithTheLocalStreams) {

@@ -94,6 +94,9 @@ struct State {
   bool swapWidthAndHeight = false;
   int64_t volumeIndicationInterval = 0;
   std::vector<uint64_t> remoteUsers;
+  // The users a remote renderer is set for, whether or not they are in the
+  // channel.
+  std::vector<uint64_t> renderedUsers;
 };
 State CurrentState();
 // The renderers the engine holds now (null: none).

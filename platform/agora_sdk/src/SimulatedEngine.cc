@@ -687,6 +687,7 @@ agora::control::State SimulatedEngine::CurrentState() {
   state.swapWidthAndHeight = swap_width_and_height_;
   state.volumeIndicationInterval = volume_interval_;
   for (const auto& [uid, user] : remote_users_) state.remoteUsers.push_back(uid);
+  for (const auto& [uid, renderer] : remote_renderers_) state.renderedUsers.push_back(uid);
   return state;
 }
 

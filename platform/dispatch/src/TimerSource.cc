@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "dispatch/dispatch.h"
+#include "dispatch_control.h"
+#include "live_objects.h"
 #include "simulated_clock.h"
 
 namespace dispatch {
@@ -87,6 +89,11 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
     return cancelled_;
   }
 
+  bool MayFire() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return resumed_ && !cancelled_;
+  }
+
   // On the timer thread: queues a firing unless one is waiting already,
   // then schedules the next.
   void Fire(Clock::time_point due, uint64_t generation) {
@@ -131,6 +138,12 @@ class Timer : public TimerSource, public std::enable_shared_from_this<Timer> {
   bool firing_queued_ = false;                           // guarded by mutex_
 };
 
+// Every timer source made in the process, for the steering surface's count.
+standin::LiveObjects<Timer>& Made() {
+  static auto* made = new standin::LiveObjects<Timer>();  // lives as long as the process
+  return *made;
+}
+
 void TimerThread::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -154,7 +167,17 @@ void TimerThread::Run() {
 }  // namespace
 
 std::shared_ptr<TimerSource> TimerSource::create(std::shared_ptr<Queue> queue, bool) {
-  return std::make_shared<Timer>(std::move(queue));
+  auto timer = std::make_shared<Timer>(std::move(queue));
+  Made().Add(timer);
+  return timer;
 }
+
+namespace control {
+
+size_t LiveTimerSources() {
+  return Made().Count([](const Timer& timer) { return timer.MayFire(); });
+}
+
+}  // namespace control
 
 }  // namespace dispatch

@@ -4,6 +4,7 @@
 // Steering for the page host and the tests: what the simulated machine
 // looks like, and taps on what leaves the process.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ void SetLongestURLWait(std::optional<double> seconds);
 // Forgets the standard user defaults' unsaved changes and reads their file
 // again, as a new process would.
 void ReloadStandardUserDefaults();
+
+// Run-loop timers of any thread that may still fire: scheduled, still
+// valid and not yet freed.
+size_t LiveScheduledTimers();
 
 }  // namespace ns::control
 

@@ -5,9 +5,29 @@
 
 #include <algorithm>
 
+#include "foundation_control.h"
+#include "live_objects.h"
 #include "simulated_clock.h"
 
 namespace ns {
+
+namespace {
+
+// Every timer scheduled in the process, for the steering surface's count.
+standin::LiveObjects<Timer>& Scheduled() {
+  static auto* scheduled = new standin::LiveObjects<Timer>();  // lives as long as the process
+  return *scheduled;
+}
+
+}  // namespace
+
+namespace control {
+
+size_t LiveScheduledTimers() {
+  return Scheduled().Count([](const Timer& timer) { return timer.isValid(); });
+}
+
+}  // namespace control
 
 RunLoop& RunLoop::main() {
   static RunLoop* main_loop = new RunLoop();  // lives as long as the process
@@ -30,6 +50,7 @@ void RunLoop::performBlock(std::function<void()> block) {
 }
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
+  Scheduled().Add(timer);
   std::lock_guard<std::mutex> lock(mutex_);
   timers_.push_back(timer);
 }

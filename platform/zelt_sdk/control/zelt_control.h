@@ -78,6 +78,9 @@ void FailCall(Call call, int result);
 // Waits until every callback queued so far, however delayed, has run
 // (periodic reports aside).
 void Flush();
+// Waits only for the callbacks due by now on the clock (and those they
+// queue for now): what has happened so far, not what is yet to come.
+void FlushDue();
 
 // Read-back.
 enum class RoomState { kIdle, kJoining, kJoined, kLost };

@@ -23,14 +23,22 @@ void CallbackQueue::Post(std::chrono::milliseconds delay, Task task, bool period
   wake_.notify_one();
 }
 
-void CallbackQueue::Flush() {
+void CallbackQueue::Flush() { WaitForBarrier(/*behind_every_task=*/true); }
+
+void CallbackQueue::FlushDue() {
+  // Twice: a task due now may post another for now.
+  WaitForBarrier(/*behind_every_task=*/false);
+  WaitForBarrier(/*behind_every_task=*/false);
+}
+
+void CallbackQueue::WaitForBarrier(bool behind_every_task) {
   std::future<void> done;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return;
     Clock::time_point due = ns::control::Now();
     for (const auto& [key, entry] : tasks_) {
-      if (!entry.periodic) due = std::max(due, key.first);
+      if (behind_every_task && !entry.periodic) due = std::max(due, key.first);
     }
     // A stopped queue drops the barrier, which breaks the promise and ends
     // the wait as well.

@@ -32,6 +32,9 @@ class CallbackQueue {
   // Waits until every one-time task posted so far has run. Never from the
   // queue's own thread.
   void Flush();
+  // Waits until every task due by now on the clock has run, and what those
+  // posted for now. Never from the queue's own thread.
+  void FlushDue();
   // Drops what is queued and ends the thread after the task under way.
   void Stop();
   bool IsCurrent() const { return std::this_thread::get_id() == thread_id_; }
@@ -44,6 +47,8 @@ class CallbackQueue {
   using Key = std::pair<Clock::time_point, uint64_t>;
 
   void Run();
+  // Waits for a task queued due now, or behind every one-time task.
+  void WaitForBarrier(bool behind_every_task);
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -101,6 +101,7 @@ void Engine::Post(std::chrono::milliseconds delay, Callback callback, bool perio
 }
 
 void Engine::Flush() { callbacks_.Flush(); }
+void Engine::FlushDue() { callbacks_.FlushDue(); }
 
 // ---------------------------------------------------------------------------
 // Settings

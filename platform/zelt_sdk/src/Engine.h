@@ -89,6 +89,7 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   std::string SetAudioLevel(uint32_t uid, uint32_t level);
   std::string SetNetworkNodes(std::vector<control::NetworkNode> nodes);
   void Flush();
+  void FlushDue();
   control::EngineState State();
 
  private:

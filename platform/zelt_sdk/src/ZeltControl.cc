@@ -68,6 +68,10 @@ void Flush() {
   if (std::shared_ptr<zelt::Engine> engine = EngineRegistry::Shared().Current()) engine->Flush();
 }
 
+void FlushDue() {
+  if (std::shared_ptr<zelt::Engine> engine = EngineRegistry::Shared().Current()) engine->FlushDue();
+}
+
 EngineState State() {
   std::shared_ptr<zelt::Engine> engine = EngineRegistry::Shared().Current();
   return engine ? engine->State() : EngineState{};
