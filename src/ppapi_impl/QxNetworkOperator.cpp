@@ -23,9 +23,9 @@ constexpr size_t kLongestBody = 4096;
 constexpr size_t kLongestHost = 253 + 6;  // a DNS name and ":65535"
 constexpr unsigned kHighestPort = 65535;
 
-// A TCP port in decimal digits alone: 1 to 65535, as 0 names none.
+// A TCP port in decimal digits alone (from_chars takes no sign or blank
+// into an unsigned): 1 to 65535, as 0 names none.
 bool IsPort(const std::string& port) {
-  if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
   unsigned number = 0;
   const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
   return error == std::errc() && end == port.data() + port.size() && number >= 1 && number <= kHighestPort;

@@ -42,8 +42,6 @@ struct Engine {
   std::vector<Picture> pictures;
 };
 
-// The steps that show each picture in an element of its own, wait until
-// each has been drawn, and take its snapshot.
 std::string SnapshotPath(const std::filesystem::path& dir, const Engine& engine, const Picture& picture) {
   return (dir / (std::string(engine.type) + "-user-" + std::to_string(picture.uid) + ".png")).string();
 }
@@ -55,6 +53,8 @@ json Embed(const std::vector<std::array<std::string, 2>>& attributes, const std:
   return {{"embed", pairs}, {"as", as}};
 }
 
+// The steps that show each picture in an element of its own, wait until
+// each has been drawn, and take its snapshot.
 json Lesson(const Engine& engine, const std::filesystem::path& dir) {
   json steps = json::array();
   steps.push_back(Embed({{"type", "application/x-rtc-engine"}, {"enginetype", engine.type}}, "engine"));

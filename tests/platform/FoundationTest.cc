@@ -121,13 +121,16 @@ TEST(FoundationTest, TimersFireOncePerPassAndStopWhenInvalidated) {
   using std::chrono::hours;
   using std::chrono::minutes;
   int fired = 0;
+  // Every limit below is a date of the clock counted from before the timer
+  // was made, so a stall anywhere shifts nothing.
+  const auto start = ns::control::Now();
   auto timer = ns::Timer::scheduledTimer(std::chrono::duration<double>(hours(1)).count(), true,
                                          [&](ns::Timer&) { ++fired; });
-  ns::RunLoop::main().runOnce();
+  ns::RunLoop::main().runUntilDate(start + minutes(30));
   EXPECT_EQ(fired, 0) << "not due yet";
   // A pass with a limit past several intervals fires a late timer once,
   // and its next fire date lies after that limit.
-  const auto late = ns::control::Now() + hours(3) + minutes(30);
+  const auto late = start + hours(3) + minutes(30);
   ns::RunLoop::main().runUntilDate(late);
   EXPECT_EQ(fired, 1);
   ns::RunLoop::main().runUntilDate(late);
@@ -144,7 +147,9 @@ TEST(FoundationTest, ScheduledTimersCountUntilTheyCanFireNoMore) {
   auto repeating = ns::Timer::scheduledTimer(0.010, true, [](ns::Timer&) {});
   auto once = ns::Timer::scheduledTimer(0.010, false, [](ns::Timer&) {});
   EXPECT_EQ(ns::control::LiveScheduledTimers(), before + 2);
-  ns::RunLoop::main().runUntilDate(ns::RunLoop::Clock::now() + std::chrono::milliseconds(50));
+  // A limit on the stand-ins' clock, by which the timers keep time, past
+  // their fire date: the pass runs them whatever another test did to it.
+  ns::RunLoop::main().runUntilDate(ns::control::Now() + std::chrono::milliseconds(50));
   EXPECT_EQ(ns::control::LiveScheduledTimers(), before + 1) << "a one-time timer that fired is done";
   repeating->invalidate();
   EXPECT_EQ(ns::control::LiveScheduledTimers(), before);

@@ -288,10 +288,10 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   void EmbedEngine() {
     // In turn, so that each type is met as often as the others.
     const std::vector<int>& types = GetParam().engine_types;
-    const int type = types[static_cast<size_t>(engines_made_) % types.size()];
+    engine_type_ = types[static_cast<size_t>(engines_made_) % types.size()];
     const std::optional<PP_Instance> engine =
-        host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(type)}});
-    ASSERT_TRUE(engine.has_value()) << "engine type " << type;
+        host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(engine_type_)}});
+    ASSERT_TRUE(engine.has_value()) << "engine type " << engine_type_;
     engine_ = *engine;
     ++engines_made_;
   }
@@ -310,8 +310,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     const std::vector<std::string> left = session_checks::LeftBehindOnceSettled(host_);
     if (left.empty()) return;
     ++left_behind_reports_;
-    ADD_FAILURE() << "engine element " << engines_made_ << " (type "
-                  << GetParam().engine_types[static_cast<size_t>(engines_made_ - 1) % GetParam().engine_types.size()]
+    ADD_FAILURE() << "engine element " << engines_made_ << " (type " << engine_type_
                   << ") left behind: " << ::testing::PrintToString(left);
   }
 
@@ -445,6 +444,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   host::SimRouter router_;
   Dice dice_{0};
   PP_Instance engine_ = 0;
+  int engine_type_ = 0;  // of engine_
   std::vector<PP_Instance> videos_;
   int engines_made_ = 0;
   int left_behind_reports_ = 0;
