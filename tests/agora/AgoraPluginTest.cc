@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/RunLoop.h"
 #include "GraphicsHost.h"
 #include "PluginLibraryFixture.h"
 #include "agora_control.h"
@@ -89,25 +90,28 @@ class AgoraPluginTest : public PluginLibraryFixture {
   }
 
   // The same for the engine's periodic reports, with the stand-ins' clock
-  // moved on so they come without waiting for them.
+  // moved on so they come without waiting for them. A stalled machine only
+  // makes the last, generous wait longer.
   json AwaitReport(const std::string& notify, const std::function<bool(const json&)>& accept = nullptr) {
     constexpr int kSteps = 120;
     constexpr std::chrono::milliseconds kStep(250);
     json found;
+    const auto take = [&] { return TakeEvent(notify, accept, found); };
     for (int step = 0; step < kSteps && found.is_null(); ++step) {
       ns::control::AdvanceClock(kStep);
-      host_.RunUntil([&] { return TakeEvent(notify, accept, found); }, std::chrono::milliseconds(20));
+      host_.RunUntil(take, std::chrono::milliseconds(20));
     }
+    if (found.is_null()) host_.RunUntil(take, std::chrono::seconds(30));
     EXPECT_FALSE(found.is_null()) << "no \"" << notify << "\" report";
     return found;
   }
 
-  // Statistics made after everything done so far: those posted already
-  // are passed over, and the first report to come may have been made
-  // before.
+  // Statistics made after everything done so far: every report made
+  // before now reaches the page first and is passed over.
   json FreshStats() {
+    agora::control::FlushReports();
+    ns::RunLoop::main().runOnce();
     read_ = host_.PageTexts(engine_).size();
-    AwaitReport("rtcStats");
     return AwaitReport("rtcStats")["rtcStats"];
   }
 

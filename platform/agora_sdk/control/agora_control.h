@@ -69,6 +69,11 @@ std::string SetCamera(const Picture& picture);
 // uid 0, or the local user's own while in the channel, is the local user.
 std::string SetSpeakingVolume(uint64_t uid, int volume);
 
+// Waits until every report the engine has made so far (volumes, channel
+// statistics, network quality) is on the main queue, so that the main run
+// loop's next pass delivers it: what comes after was made after this call.
+void FlushReports();
+
 // Delegate messages now (through the main queue), whatever the channel.
 std::string ReportNetworkQuality(uint64_t uid, AgoraNetworkQuality txQuality, AgoraNetworkQuality rxQuality);
 std::string ReportRtcStats(const AgoraChannelStats& stats);

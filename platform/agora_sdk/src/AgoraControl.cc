@@ -62,6 +62,8 @@ void Reset() {
   agora_standin::SimulatedEngine::Faults().Clear();
 }
 
+void FlushReports() { agora_standin::SimulatedEngine::FlushReports(); }
+
 std::vector<std::string> Calls() {
   std::shared_ptr<agora_standin::SimulatedEngine> engine = agora_standin::SimulatedEngine::Current();
   return engine ? engine->Calls() : std::vector<std::string>();

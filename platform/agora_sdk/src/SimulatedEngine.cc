@@ -1,6 +1,7 @@
 #include "SimulatedEngine.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -641,6 +642,13 @@ void SimulatedEngine::ReportNetworkQuality(uint64_t uid, AgoraNetworkQuality txQ
   PostLocked([=](AgoraRtcEngineDelegate& delegate, AgoraRtcEngineKit* kit) {
     delegate.networkQuality(kit, uid, txQuality, rxQuality);
   });
+}
+
+void SimulatedEngine::FlushReports() {
+  // The queue is serial: this block runs after every report begun before.
+  std::promise<void> done;
+  ReportQueue()->async([&done] { done.set_value(); });
+  done.get_future().wait();
 }
 
 void SimulatedEngine::ReportRtcStats(const AgoraChannelStats& stats) {

@@ -38,6 +38,8 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   static std::shared_ptr<SimulatedEngine> Current();
   // Stops the current engine and forgets its kit.
   static void ForgetCurrent();
+  // Waits until the reports made so far are on the main queue.
+  static void FlushReports();
   // The calls made to fail, for every engine of the process.
   static standin::FaultTable<agora::control::Call>& Faults();
 
