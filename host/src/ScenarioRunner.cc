@@ -18,8 +18,8 @@ namespace {
 // Long enough for any engine's report on a busy machine; a scenario that
 // waits for what never comes still ends.
 constexpr int64_t kDefaultWaitLimitMs = 30000;
-// No wait runs past a day: far longer ones would overflow the main loop's
-// clock arithmetic.
+// No wait runs past a day: a longer one is a slip in the scenario, and a far
+// longer one would not fit the main loop's clock.
 constexpr int64_t kLongestWaitMs = 86400000;
 
 nlohmann::ordered_json Line(double t_ms) {
