@@ -30,7 +30,8 @@ class ScratchFolder {
  public:
   ScratchFolder() : previous_(std::filesystem::current_path()) {
     std::string pattern = testing::TempDir() + "page_host_XXXXXX";
-    path_ = mkdtemp(pattern.data());
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make " << pattern;
+    path_ = pattern;
     std::filesystem::current_path(path_);
   }
   ~ScratchFolder() {
