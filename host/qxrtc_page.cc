@@ -4,12 +4,17 @@
 // plug-in sends out as JSON lines on standard output; with --progress, each
 // step is named on standard error as it starts.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +26,50 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kScenarioFailed = 1;
 constexpr int kLeaked = 3;
+
+// Where a parse error lies, as a person counts it: line and column (in
+// characters), both from 1. |byte| is the parser's 1-based offset of the
+// character it could not take.
+std::string LineAndColumn(const std::string& text, size_t byte) {
+  const size_t offset = std::min(byte == 0 ? 0 : byte - 1, text.size());
+  const size_t line_start = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;  // npos + 1 is 0
+  const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+  // UTF-8 continuation bytes do not start a character.
+  const size_t column = 1 + static_cast<size_t>(std::count_if(text.begin() + line_start, text.begin() + offset,
+                                                               [](char c) { return (c & 0xC0) != 0x80; }));
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's own words after its position, e.g. "syntax error while
+// parsing array - unexpected end of input; expected ']'".
+std::string ParseProblem(const nlohmann::json::parse_error& e) {
+  const std::string what = e.what();
+  const size_t column = what.find("column ");
+  const size_t start = column == std::string::npos ? std::string::npos : what.find(": ", column);
+  return start == std::string::npos ? what : what.substr(start + 2);
+}
+
+std::optional<nlohmann::json> ReadScenario(const std::string& path, std::string* error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    *error = path + " is a folder, not a scenario file";
+    return std::nullopt;
+  }
+  std::ifstream file(path);
+  if (!file) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::stringstream content;
+  content << file.rdbuf();
+  const std::string text = content.str();
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    *error = path + " is not valid JSON: " + LineAndColumn(text, e.byte) + ": " + ParseProblem(e);
+    return std::nullopt;
+  }
+}
 
 int Usage() {
   std::fprintf(stderr, "usage: qxrtc-page --plugin PATH [--progress] SCRIPT.json\n");
@@ -48,23 +97,16 @@ int main(int argc, char** argv) {
   }
   if (plugin.empty() || script.empty()) return Usage();
 
-  std::ifstream file(script);
-  if (!file) {
-    std::fprintf(stderr, "qxrtc-page: cannot read %s\n", script.c_str());
-    return kBadUsage;
-  }
-  std::stringstream content;
-  content << file.rdbuf();
-  nlohmann::json steps = nlohmann::json::parse(content.str(), nullptr, false);
-  if (steps.is_discarded()) {
-    std::fprintf(stderr, "qxrtc-page: %s is not valid JSON\n", script.c_str());
+  std::string error;
+  const std::optional<nlohmann::json> steps = ReadScenario(script, &error);
+  if (!steps) {
+    std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());
     return kBadUsage;
   }
 
   int status = 0;
   {
     host::Host host;
-    std::string error;
     if (!host.LoadPlugin(plugin, &error)) {
       std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());
       return kScenarioFailed;
@@ -72,7 +114,7 @@ int main(int argc, char** argv) {
     {
       host::ScenarioRunner runner(host, stdout);
       if (progress) runner.SetProgress(stderr);
-      error = runner.Run(steps);
+      error = runner.Run(*steps);
       if (!error.empty()) {
         std::fprintf(stderr, "qxrtc-page: %s\n", error.c_str());
         status = kScenarioFailed;

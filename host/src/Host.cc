@@ -216,7 +216,10 @@ bool Host::LoadPlugin(const std::string& path, std::string* error) {
   entry_points.initialize = reinterpret_cast<PP_InitializeModule_Func>(dlsym(library_, "PPP_InitializeModule"));
   entry_points.get_interface = reinterpret_cast<PP_GetInterface_Func>(dlsym(library_, "PPP_GetInterface"));
   entry_points.shutdown = reinterpret_cast<PP_ShutdownModule_Func>(dlsym(library_, "PPP_ShutdownModule"));
-  return Initialize(entry_points, error);
+  if (Initialize(entry_points, error)) return true;
+  // Say which file it was: a host may be handed the wrong one.
+  if (error) *error = path + ": " + *error;
+  return false;
 }
 
 bool Host::AttachPlugin(const PluginEntryPoints& entry_points, std::string* error) {
@@ -224,8 +227,14 @@ bool Host::AttachPlugin(const PluginEntryPoints& entry_points, std::string* erro
 }
 
 bool Host::Initialize(const PluginEntryPoints& entry_points, std::string* error) {
-  if (!entry_points.initialize || !entry_points.get_interface || !entry_points.shutdown) {
-    if (error) *error = "the plug-in lacks an entry point";
+  std::string missing;
+  for (const auto& [present, name] : {std::pair{entry_points.initialize != nullptr, "PPP_InitializeModule"},
+                                      std::pair{entry_points.get_interface != nullptr, "PPP_GetInterface"},
+                                      std::pair{entry_points.shutdown != nullptr, "PPP_ShutdownModule"}}) {
+    if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  }
+  if (!missing.empty()) {
+    if (error) *error = "the plug-in lacks the entry point " + missing;
     return false;
   }
   entry_points_ = entry_points;

@@ -2,9 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "GraphicsHost.h"
+#include "SimFields.h"
 
 namespace host {
 
@@ -13,6 +18,9 @@ namespace {
 // Long enough for any engine's report on a busy machine; a scenario that
 // waits for what never comes still ends.
 constexpr int64_t kDefaultWaitLimitMs = 30000;
+// No wait runs past a day: a longer one is a slip in the scenario, and a far
+// longer one would not fit the main loop's clock.
+constexpr int64_t kLongestWaitMs = 86400000;
 
 nlohmann::ordered_json Line(double t_ms) {
   nlohmann::ordered_json line;
@@ -20,12 +28,40 @@ nlohmann::ordered_json Line(double t_ms) {
   return line;
 }
 
-const char* StepName(const nlohmann::json& step) {
-  for (const char* name : {"embed", "remove", "post", "post_text", "view", "lose_context", "wait_ms", "wait_for",
-                           "snapshot", "sim", "shutdown"}) {
-    if (step.contains(name)) return name;
+// The kinds a step carries, in the order of kStepKinds.
+std::vector<std::string_view> KindsOf(const nlohmann::json& step) {
+  std::vector<std::string_view> kinds;
+  for (std::string_view kind : kStepKinds) {
+    if (step.contains(kind)) kinds.push_back(kind);
   }
-  return nullptr;
+  return kinds;
+}
+
+// "a", "b" and "c".
+std::string QuotedList(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i != 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += "\"" + std::string(names[i]) + "\"";
+  }
+  return text;
+}
+
+std::string KnownSteps() {
+  std::string text;
+  for (std::string_view kind : kStepKinds) text += (text.empty() ? "" : ", ") + std::string(kind);
+  return text;
+}
+
+// A duration in milliseconds (a fraction is dropped), or nullopt with
+// *error saying what the field takes.
+std::optional<int64_t> DurationField(const nlohmann::json& step, const char* key, std::string* error) {
+  const nlohmann::json* value = step.contains(key) ? &step[key] : nullptr;
+  if (!value || !value->is_number() || value->get<double>() < 0 || value->get<double>() > double(kLongestWaitMs)) {
+    *error = std::string("\"") + key + "\" takes a duration: 0 to " + std::to_string(kLongestWaitMs) + " ms";
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(value->get<double>());
 }
 
 }  // namespace
@@ -64,8 +100,10 @@ std::string ScenarioRunner::Run(const nlohmann::json& steps) {
   if (!steps.is_array()) return "a scenario is a JSON array of steps";
   for (size_t i = 0; i < steps.size(); ++i) {
     if (progress_) {
-      const char* kind = steps[i].is_object() ? StepName(steps[i]) : nullptr;
-      std::fprintf(progress_, "qxrtc-page: step %zu/%zu: %s\n", i + 1, steps.size(), kind ? kind : "?");
+      const std::vector<std::string_view> kinds =
+          steps[i].is_object() ? KindsOf(steps[i]) : std::vector<std::string_view>();
+      const std::string kind = kinds.size() == 1 ? std::string(kinds.front()) : "?";
+      std::fprintf(progress_, "qxrtc-page: step %zu/%zu: %s\n", i + 1, steps.size(), kind.c_str());
     }
     std::string error = RunStep(steps[i]);
     if (!error.empty()) return "step " + std::to_string(i + 1) + " " + steps[i].dump() + ": " + error;
@@ -84,9 +122,11 @@ std::string ScenarioRunner::Element(const nlohmann::json& step, const char* key,
 
 std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
   if (!step.is_object()) return "a step is a JSON object";
-  const char* kind = StepName(step);
-  if (!kind) return "unknown step";
-  const std::string name = kind;
+  const std::vector<std::string_view> kinds = KindsOf(step);
+  if (kinds.empty()) return "unknown step: a step is an object with one of the keys " + KnownSteps();
+  // Playing only one of them would pass over the others unseen.
+  if (kinds.size() > 1) return "a step is of one kind, but this one has " + QuotedList(kinds);
+  const std::string name(kinds.front());
   PP_Instance instance = 0;
 
   if (name == "embed") {
@@ -125,11 +165,13 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
   }
   if (name == "view") {
     if (auto error = Element(step, "view", &instance); !error.empty()) return error;
-    if (!step.contains("width") || !step["width"].is_number_integer() || !step.contains("height") ||
-        !step["height"].is_number_integer()) {
-      return "\"view\" needs integral \"width\" and \"height\"";
-    }
-    host_.ChangeView(instance, step["width"].get<int32_t>(), step["height"].get<int32_t>());
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+    std::string error;
+    const std::optional<int64_t> width = IntegerField(step, "width", kLow, kHigh, &error);
+    const std::optional<int64_t> height = width ? IntegerField(step, "height", kLow, kHigh, &error) : std::nullopt;
+    if (!height) return "\"view\" needs integral \"width\" and \"height\": " + error;
+    host_.ChangeView(instance, static_cast<int32_t>(*width), static_cast<int32_t>(*height));
     return std::string();
   }
   if (name == "lose_context") {
@@ -138,8 +180,10 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     return std::string();
   }
   if (name == "wait_ms") {
-    if (!step["wait_ms"].is_number() || step["wait_ms"].get<double>() < 0) return "\"wait_ms\" takes a duration";
-    host_.RunFor(std::chrono::milliseconds(static_cast<int64_t>(step["wait_ms"].get<double>())));
+    std::string error;
+    const std::optional<int64_t> duration_ms = DurationField(step, "wait_ms", &error);
+    if (!duration_ms) return error;
+    host_.RunFor(std::chrono::milliseconds(*duration_ms));
     return std::string();
   }
   if (name == "wait_for") return WaitFor(step);
@@ -160,8 +204,10 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
 std::string ScenarioRunner::WaitFor(const nlohmann::json& step) {
   int64_t limit_ms = kDefaultWaitLimitMs;
   if (step.contains("limit_ms")) {
-    if (!step["limit_ms"].is_number() || step["limit_ms"].get<double>() < 0) return "\"limit_ms\" takes a duration";
-    limit_ms = static_cast<int64_t>(step["limit_ms"].get<double>());
+    std::string error;
+    const std::optional<int64_t> duration_ms = DurationField(step, "limit_ms", &error);
+    if (!duration_ms) return error;
+    limit_ms = *duration_ms;
   }
   const nlohmann::json& what = step["wait_for"];
   std::function<bool()> done;

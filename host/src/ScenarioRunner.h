@@ -1,10 +1,12 @@
 #ifndef HOST_SCENARIO_RUNNER_H_
 #define HOST_SCENARIO_RUNNER_H_
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,12 @@
 #include "SimRouter.h"
 
 namespace host {
+
+// The steps a scenario holds: each step is an object with exactly one of
+// these keys, beside the fields that step reads.
+inline constexpr std::array<std::string_view, 11> kStepKinds = {
+    "embed", "remove", "post", "post_text", "view", "lose_context", "wait_ms", "wait_for", "snapshot", "sim",
+    "shutdown"};
 
 // Plays a page scenario (a JSON array of steps) against a loaded plug-in
 // and writes the transcript: one JSON object per line, each with "t" and

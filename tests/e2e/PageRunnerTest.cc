@@ -93,6 +93,13 @@ TEST(PageRunnerTest, BadStepsAreNamedAndFail) {
            Case{"wait_for_nobody", R"([{"wait_for": {"drawn": "nobody"}}])", "no element named \"nobody\""},
            Case{"wait_for_bad_limit", R"([{"wait_for": {"page": "x"}, "limit_ms": -1}])",
                 R"("limit_ms" takes a duration)"},
+           Case{"wait_beyond_a_day", R"([{"wait_ms": 1e300}])", R"("wait_ms" takes a duration: 0 to 86400000 ms)"},
+           Case{"limit_beyond_a_day", R"([{"wait_for": {"page": "x"}, "limit_ms": 86400001}])",
+                R"("limit_ms" takes a duration: 0 to 86400000 ms)"},
+           Case{"view_wider_than_a_view_can_be", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"view": "engine", "width": 4294967616, "height": 240}
+           ])", R"("width" must be -2147483648 to 2147483647)"},
            Case{"wait_for_in_vain", R"([
              {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
              {"wait_for": {"page": {"notify": "never"}}, "limit_ms": 10}
