@@ -31,13 +31,14 @@ constexpr int32_t kViewWidth = 320;
 constexpr int32_t kViewHeight = 240;
 constexpr int kTolerance = 3;
 
-// A remote user's picture, as the remote_join step describes it, and the
-// view of the element that shows it.
+// A remote user's picture, as the remote_join step describes it, or the
+// local user's own camera's, and the view of the element that shows it.
 struct Shown {
   uint32_t uid;
   json picture;
   int32_t view_width = kViewWidth;
   int32_t view_height = kViewHeight;
+  bool camera = false;  // the local user's preview
 };
 
 struct Engine {
@@ -68,6 +69,16 @@ json Lesson(const Engine& engine, const std::filesystem::path& dir) {
   steps.push_back({{"wait_for", {{"page", {{"notify", "didJoinChannel"}, {"uId", engine.local}}}}}});
   for (const Shown& s : engine.shown) {
     const std::string name = "user-" + std::to_string(s.uid);
+    if (s.camera) {
+      json camera = {{"sim", "camera"}};
+      camera.update(s.picture);
+      steps.push_back(camera);
+      steps.push_back(
+          Embed({{"type", "application/x-rtc-video"}, {"uid", std::to_string(s.uid)}, {"stream", "Cam"}}, name));
+      steps.push_back({{"view", name}, {"width", s.view_width}, {"height", s.view_height}});
+      steps.push_back({{"post", "engine"}, {"message", {{"command", "preview"}, {"uid", s.uid}}}});
+      continue;
+    }
     json join = {{"sim", "remote_join"}, {"uid", s.uid}, {"stream", engine.mark}};
     join.update(s.picture);
     steps.push_back(join);
@@ -197,14 +208,16 @@ Rgb EdgeRgb(picture::YuvColour own, picture::YuvColour neighbour) {
 }
 
 // Where a picture's pixel (x, y) shows in a view of the turned picture's
-// size, for a turn clockwise by the degrees.
-std::array<int32_t, 2> OnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rotation) {
-  switch (rotation) {
-    case 90: return {height - 1 - y, x};
-    case 180: return {width - 1 - x, height - 1 - y};
-    case 270: return {y, width - 1 - x};
-    default: return {x, y};
-  }
+// size, for a turn clockwise by the degrees, then mirrored left to right.
+std::array<int32_t, 2> OnScreen(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rotation,
+                                bool mirrored) {
+  std::array<int32_t, 2> turned = {x, y};
+  if (rotation == 90) turned = {height - 1 - y, x};
+  if (rotation == 180) turned = {width - 1 - x, height - 1 - y};
+  if (rotation == 270) turned = {y, width - 1 - x};
+  const int32_t view_width = rotation % 180 ? height : width;
+  if (mirrored) turned[0] = view_width - 1 - turned[0];
+  return turned;
 }
 
 // A chroma sample colours its own two columns and its own two rows, also
@@ -212,17 +225,21 @@ std::array<int32_t, 2> OnScreen(int32_t x, int32_t y, int32_t width, int32_t hei
 // over. Quadrants split at width / 2 and height / 2; with sides of 4n or
 // 4n + 1 the split falls between two chroma samples, so the last column of
 // red takes a quarter of green's chroma, and the first of green a quarter
-// of red's, as at any even size. Each picture is drawn one to one.
+// of red's, as at any even size. Each picture is drawn one to one; the
+// local preview, mirrored, is the own camera's.
 TEST(SmallPicturePageTest, OddSizedQuadrantsKeepTheirColoursUpToTheirEdgesOnBothEngines) {
   struct Case {
     uint32_t uid;
     int32_t width;
     int32_t height;
     int32_t rotation;
+    bool preview;  // the local user's own, mirrored
   };
   const std::vector<std::pair<Engine, std::vector<Case>>> lessons = {
-      {{"0", 1003, "", {}}, {{3001, 641, 481, 0}, {3002, 641, 480, 0}, {3003, 33, 17, 90}}},
-      {{"2", 1004, "Cam", {}}, {{3001, 640, 481, 0}, {3002, 641, 481, 270}, {3003, 33, 17, 180}}},
+      {{"0", 1003, "", {}},
+       {{3001, 641, 481, 0, false}, {3002, 641, 480, 0, false}, {3003, 33, 17, 90, false}, {1003, 641, 481, 90, true}}},
+      {{"2", 1004, "Cam", {}},
+       {{3001, 640, 481, 0, false}, {3002, 641, 481, 270, false}, {3003, 33, 17, 180, false}}},
   };
   // The view's size: the picture's, turned.
   auto turned = [](const Case& c) {
@@ -237,7 +254,8 @@ TEST(SmallPicturePageTest, OddSizedQuadrantsKeepTheirColoursUpToTheirEdgesOnBoth
           {c.uid,
            {{"width", c.width}, {"height", c.height}, {"pattern", "quadrants"}, {"rotation", c.rotation}},
            view_width,
-           view_height});
+           view_height,
+           c.preview});
     }
   }
   const std::filesystem::path dir = testing::TempDir() + "odd-quadrants-" + std::to_string(getpid());
@@ -249,7 +267,8 @@ TEST(SmallPicturePageTest, OddSizedQuadrantsKeepTheirColoursUpToTheirEdgesOnBoth
   for (const auto& [engine, cases] : lessons) {
     for (const Case& c : cases) {
       const std::string where = std::to_string(c.width) + " x " + std::to_string(c.height) + " turned " +
-                                std::to_string(c.rotation) + " on engine type " + engine.type;
+                                std::to_string(c.rotation) + (c.preview ? " mirrored" : "") + " on engine type " +
+                                engine.type;
       const auto [view_width, view_height] = turned(c);
       Snapshot snapshot;
       ASSERT_TRUE(ReadSnapshot(SnapshotPath(dir, engine, c.uid), view_width, view_height, &snapshot)) << where;
@@ -266,7 +285,7 @@ TEST(SmallPicturePageTest, OddSizedQuadrantsKeepTheirColoursUpToTheirEdgesOnBoth
           {c.width / 4, first_blue, EdgeRgb(kBlue, kRed), "the first row of blue"},
       };
       for (const auto& edge : edges) {
-        const auto [x, y] = OnScreen(edge.x, edge.y, c.width, c.height, c.rotation);
+        const auto [x, y] = OnScreen(edge.x, edge.y, c.width, c.height, c.rotation, c.preview);
         EXPECT_TRUE(PixelNear(snapshot, x, y, edge.rgb)) << edge.what << ", " << where;
       }
     }
