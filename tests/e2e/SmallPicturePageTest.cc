@@ -225,8 +225,8 @@ std::array<int32_t, 2> OnScreen(int32_t x, int32_t y, int32_t width, int32_t hei
 // over. Quadrants split at width / 2 and height / 2; with sides of 4n or
 // 4n + 1 the split falls between two chroma samples, so the last column of
 // red takes a quarter of green's chroma, and the first of green a quarter
-// of red's, as at any even size. Each picture is drawn one to one; the
-// local preview, mirrored, is the own camera's.
+// of red's, as at any even size. Each picture is drawn one to one, the
+// local user's own camera's mirrored, as its preview shows it.
 TEST(SmallPicturePageTest, OddSizedQuadrantsKeepTheirColoursUpToTheirEdgesOnBothEngines) {
   struct Case {
     uint32_t uid;
