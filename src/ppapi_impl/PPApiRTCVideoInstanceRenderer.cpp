@@ -11,19 +11,26 @@
 
 namespace {
 
+// Chroma has coordinates of its own: an odd side's chroma plane has a
+// sample for the pixel left over, so it reaches past the picture's edge,
+// and chroma_scale maps the picture onto the part it covers.
 constexpr char kVertexShader[] =
-    "varying vec2 v_texCoord;            \n"
-    "attribute vec4 a_position;          \n"
-    "attribute vec2 a_texCoord;          \n"
-    "void main()                         \n"
-    "{                                   \n"
-    "    v_texCoord = a_texCoord;        \n"
-    "    gl_Position = a_position;       \n"
+    "varying vec2 v_texCoord;                      \n"
+    "varying vec2 v_chromaCoord;                   \n"
+    "attribute vec4 a_position;                    \n"
+    "attribute vec2 a_texCoord;                    \n"
+    "uniform vec2 chroma_scale;                    \n"
+    "void main()                                   \n"
+    "{                                             \n"
+    "    v_texCoord = a_texCoord;                  \n"
+    "    v_chromaCoord = a_texCoord * chroma_scale;\n"
+    "    gl_Position = a_position;                 \n"
     "}";
 
 constexpr char kFragmentShader[] =
     "precision mediump float;                                   \n"
     "varying vec2 v_texCoord;                                   \n"
+    "varying vec2 v_chromaCoord;                                \n"
     "uniform sampler2D y_texture;                               \n"
     "uniform sampler2D u_texture;                               \n"
     "uniform sampler2D v_texture;                               \n"
@@ -32,8 +39,8 @@ constexpr char kFragmentShader[] =
     "{                                                          \n"
     "  vec3 yuv;                                                \n"
     "  yuv.x = texture2D(y_texture, v_texCoord).r;              \n"
-    "  yuv.y = texture2D(u_texture, v_texCoord).r;              \n"
-    "  yuv.z = texture2D(v_texture, v_texCoord).r;              \n"
+    "  yuv.y = texture2D(u_texture, v_chromaCoord).r;           \n"
+    "  yuv.z = texture2D(v_texture, v_chromaCoord).r;           \n"
     "  vec3 rgb = color_matrix * (yuv - vec3(0.0625, 0.5, 0.5));\n"
     "  gl_FragColor = vec4(rgb, 1.0);                           \n"
     "}";
@@ -50,6 +57,12 @@ constexpr int32_t kUnitU = 1;
 constexpr int32_t kUnitV = 2;
 constexpr GLsizei kQuadCorners = 4;
 constexpr size_t kInfoLogBytes = 1024;
+
+// The share of a chroma plane's side that the picture covers: luma pixels
+// 2i and 2i + 1 fall on chroma sample i. 1 for an even side.
+GLfloat ChromaScale(int32_t luma_side) {
+  return static_cast<GLfloat>(luma_side) / static_cast<GLfloat>(2 * QxFrameLayout::ChromaSide(luma_side));
+}
 
 // The check wordings say what must hold.
 void Check(bool holds, const char* wording) {
@@ -159,6 +172,11 @@ void PPApiRTCVideoInstance::CreateTextures(int32_t width, int32_t height) {
   texture_y_ = CreateTexture(width, height, kUnitY);
   texture_u_ = CreateTexture(QxFrameLayout::ChromaSide(width), QxFrameLayout::ChromaSide(height), kUnitU);
   texture_v_ = CreateTexture(QxFrameLayout::ChromaSide(width), QxFrameLayout::ChromaSide(height), kUnitV);
+  // Set with the sizes it follows: a new program always meets new textures.
+  if (program_ready_) {
+    glUseProgram(program_);
+    glUniform2f(glGetUniformLocation(program_, "chroma_scale"), ChromaScale(width), ChromaScale(height));
+  }
 }
 
 GLuint PPApiRTCVideoInstance::CreateTexture(int32_t width, int32_t height, int32_t unit) {

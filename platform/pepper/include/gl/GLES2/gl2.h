@@ -54,6 +54,7 @@ PPAPI_GLES2_FUNCTIONS(PPAPI_GLES2_DECLARE)
 #define glTexParameteri GLES2TexParameteri
 #define glTexSubImage2D GLES2TexSubImage2D
 #define glUniform1i GLES2Uniform1i
+#define glUniform2f GLES2Uniform2f
 #define glUniformMatrix3fv GLES2UniformMatrix3fv
 #define glUseProgram GLES2UseProgram
 #define glVertexAttribPointer GLES2VertexAttribPointer

@@ -79,6 +79,7 @@ typedef const GLubyte* GLstring;
      GLenum format, GLenum type, const void* pixels),                                         \
     (target, level, xoffset, yoffset, width, height, format, type, pixels))                   \
   X(void, Uniform1i, (GLint location, GLint x), (location, x))                                \
+  X(void, Uniform2f, (GLint location, GLfloat x, GLfloat y), (location, x, y))                \
   X(void, UniformMatrix3fv,                                                                   \
     (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),               \
     (location, count, transpose, value))                                                      \
