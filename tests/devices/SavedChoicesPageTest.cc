@@ -118,22 +118,40 @@ class SavedChoicesPageTest : public ::testing::Test {
   std::vector<std::string> logged_;  // guarded by mutex_
 };
 
-// Valid JSON, so nothing would set it aside, but too deep to copy: the
-// device list reads it, and it is set aside as a broken file would be.
-TEST_F(SavedChoicesPageTest, AFileNestedTooDeepIsSetAsideAndTheDevicesAreListed) {
-  const std::string deep = DeeplyNestedJson(kSpeaker);
-  std::ofstream(defaults_) << deep;
+// Not a whole JSON dictionary, though a reader that stops early would take
+// it for one: the device list reads it, and it is set aside whole, as a
+// broken file would be.
+TEST_F(SavedChoicesPageTest, AFileThatIsNotWholeJsonIsSetAsideWholeAndTheDevicesAreListed) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      // Valid JSON, but too deep to copy.
+      {"nested too deep", DeeplyNestedJson(kSpeaker)},
+      {"a NUL byte after the dictionary",
+       std::string(R"({"currentSpeakerDeviceId": "41"})") + std::string(1, '\0') + R"({"other": "kept"})"},
+  };
   ASSERT_NO_FATAL_FAILURE(Load());
-  const json list = Command({{"command", "getDeviceList"}}, "onDeviceList");
-  EXPECT_FALSE(list.contains("systemDefaultSpeakerDeviceId")) << list;
-  EXPECT_FALSE(fs::exists(defaults_));
-  EXPECT_EQ(Contents(defaults_.string() + ".unreadable"), deep);
-  ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_NE(Logged()[0].find("the file is kept as " + defaults_.string() + ".unreadable"), std::string::npos)
-      << Logged()[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(defaults_);
+    fs::remove(defaults_.string() + ".unreadable");
+    ns::control::ReloadStandardUserDefaults();
+    std::ofstream(defaults_, std::ios::binary) << c.text;
+    const size_t logged = Logged().size();
+    const json list = Command({{"command", "getDeviceList"}}, "onDeviceList");
+    EXPECT_FALSE(list.contains("systemDefaultSpeakerDeviceId")) << list;
+    EXPECT_FALSE(fs::exists(defaults_));
+    EXPECT_EQ(Contents(defaults_.string() + ".unreadable"), c.text);
+    const std::vector<std::string> lines = Logged();
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_NE(lines.back().find("the file is kept as " + defaults_.string() + ".unreadable"), std::string::npos)
+        << lines.back();
 
-  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+    EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+  }
 }
 
 // The file holds the last choice the engine accepted, in either process.

@@ -481,8 +481,10 @@ TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
 }
 
 TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
-  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe",
-                                          DeeplyNestedJson(kSpeaker)};
+  const std::vector<std::string> texts = {
+      R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe", DeeplyNestedJson(kSpeaker),
+      // Read whole: a NUL byte does not end it.
+      std::string(R"({"currentSpeakerDeviceId": "57"})") + std::string(1, '\0') + R"({"other": "kept"})"};
   std::vector<std::string> copies;
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
