@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Foundation/Log.h"
+#include "Foundation/PathUtilities.h"
 #include "UserDefaultsFile.h"
 #include "foundation_control.h"
 
@@ -19,8 +20,7 @@ using Status = UserDefaultsFileContents::Status;
 std::string ConfigurationFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : ".") + "/.config";
+  return HomeDirectory() + "/.config";
 }
 
 // The file's values with the changes over them.

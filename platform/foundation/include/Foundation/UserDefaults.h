@@ -15,8 +15,8 @@ struct UserDefaultsFileContents;
 
 // The user's defaults: values by key, kept in a file that outlives the
 // process and that other processes share. The standard one lives under the
-// user's configuration folder ($XDG_CONFIG_HOME, else ~/.config), or
-// wherever BRINDLE_USER_DEFAULTS names.
+// user's configuration folder ($XDG_CONFIG_HOME, else .config in the home
+// folder, see HomeDirectory), or wherever BRINDLE_USER_DEFAULTS names.
 //
 // Every read answers what the file holds at that moment, with this
 // object's unsaved changes over it. Setting a key to the value that its
