@@ -496,6 +496,28 @@ TEST_F(UserDefaultsTest, ASaveWaitsForAHeldLockABoundedTimeAndTheNextSaveWritesT
   EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}, {kMicrophone, "m1"}}));
 }
 
+// Changes a save could not write (another process held the lock) are
+// written by a later save only while the file holds for each key what it
+// held when the change was made: a value another process saved since
+// stands, and is the one read here too.
+TEST_F(UserDefaultsTest, AChangeASaveCouldNotWriteGivesWayToANewerValueFromAnotherProcess) {
+  constexpr std::chrono::seconds kHeld(20);
+  fs::create_directories(fs::path(path_).parent_path());
+  ns::UserDefaults defaults(path_);
+  {
+    FolderLockHolder holder(fs::path(path_).parent_path().string(), kHeld);
+    ASSERT_TRUE(holder.holding());
+    defaults.setString("57", kSpeaker);
+    defaults.setString("m1", kMicrophone);
+    EXPECT_FALSE(defaults.synchronize());
+  }
+  ASSERT_EQ(RunProbe(path_, {"set:currentSpeakerDeviceId=41", "sync"}).status, 0);
+  EXPECT_EQ(defaults.stringForKey(kSpeaker), "41") << "the other process's value stands";
+  EXPECT_EQ(defaults.stringForKey(kMicrophone), "m1") << "nobody else changed it";
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}, {kMicrophone, "m1"}}));
+}
+
 // Processes killed while they save again and again: the file is whole
 // after every kill, and the copies the dead saves were writing beside it
 // go with the next save.
