@@ -62,11 +62,10 @@ std::optional<FolderLock> UserDefaults::lockFolder(const UserDefaultsFile& file,
   bool held = false;
   std::optional<FolderLock> lock =
       file.Lock(stuck ? std::chrono::milliseconds::zero() : FolderLock::kLongestWait, error, &held);
-  if (lock) {
-    gaveUpAt_.reset();
-  } else if (held && stuck) {
+  if (lock || !held) return lock;
+  if (stuck) {
     *error = gaveUpError_;  // the same stuck holder, said the same way
-  } else if (held) {
+  } else {
     gaveUpAt_ = control::Now();
     gaveUpError_ = *error;
   }
