@@ -109,6 +109,8 @@ bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
   }
   stored_ = contents.values;
   reported_.clear();
+  // An unwritten change whose key another process has changed since gives
+  // way: that process's value is the newer choice.
   for (auto change = changes_.begin(); change != changes_.end();) {
     const bool superseded = change->second.unwritten && stored_.get(change->first) != change->second.base;
     change = superseded ? changes_.erase(change) : std::next(change);
