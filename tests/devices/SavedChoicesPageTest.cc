@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ using nlohmann::json;
 constexpr const char* kDefaultsVariable = "BRINDLE_USER_DEFAULTS";
 constexpr const char* kSpeaker = "currentSpeakerDeviceId";
 constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
+// Far longer than a command may wait for the lock, however slow the machine.
+constexpr std::chrono::seconds kHeldThroughout(60);
 
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,6 +62,12 @@ class SavedChoicesPageTest : public ::testing::Test {
     ns::control::SetLogTap(nullptr);
     unsetenv(kDefaultsVariable);
     fs::remove_all(folder_);
+  }
+  // No file, and this process's defaults as a new process would find them.
+  void StartAfresh() {
+    fs::remove(defaults_);
+    fs::remove(defaults_.string() + ".unreadable");
+    ns::control::ReloadStandardUserDefaults();
   }
   std::vector<std::string> Logged() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -118,22 +127,38 @@ class SavedChoicesPageTest : public ::testing::Test {
   std::vector<std::string> logged_;  // guarded by mutex_
 };
 
-// Valid JSON, so nothing would set it aside, but too deep to copy: the
-// device list reads it, and it is set aside as a broken file would be.
-TEST_F(SavedChoicesPageTest, AFileNestedTooDeepIsSetAsideAndTheDevicesAreListed) {
-  const std::string deep = DeeplyNestedJson(kSpeaker);
-  std::ofstream(defaults_) << deep;
+// Not a whole JSON dictionary, though a reader that stops early would take
+// it for one: the device list reads it, and it is set aside whole, as a
+// broken file would be.
+TEST_F(SavedChoicesPageTest, AFileThatIsNotWholeJsonIsSetAsideWholeAndTheDevicesAreListed) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      // Valid JSON, but too deep to copy.
+      {"nested too deep", DeeplyNestedJson(kSpeaker)},
+      {"a NUL byte after the dictionary",
+       std::string(R"({"currentSpeakerDeviceId": "41"})") + std::string(1, '\0') + R"({"other": "kept"})"},
+  };
   ASSERT_NO_FATAL_FAILURE(Load());
-  const json list = Command({{"command", "getDeviceList"}}, "onDeviceList");
-  EXPECT_FALSE(list.contains("systemDefaultSpeakerDeviceId")) << list;
-  EXPECT_FALSE(fs::exists(defaults_));
-  EXPECT_EQ(Contents(defaults_.string() + ".unreadable"), deep);
-  ASSERT_EQ(Logged().size(), 1u);
-  EXPECT_NE(Logged()[0].find("the file is kept as " + defaults_.string() + ".unreadable"), std::string::npos)
-      << Logged()[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    std::ofstream(defaults_, std::ios::binary) << c.text;
+    const size_t logged = Logged().size();
+    const json list = Command({{"command", "getDeviceList"}}, "onDeviceList");
+    EXPECT_FALSE(list.contains("systemDefaultSpeakerDeviceId")) << list;
+    EXPECT_FALSE(fs::exists(defaults_));
+    EXPECT_EQ(Contents(defaults_.string() + ".unreadable"), c.text);
+    const std::vector<std::string> lines = Logged();
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_NE(lines.back().find("the file is kept as " + defaults_.string() + ".unreadable"), std::string::npos)
+        << lines.back();
 
-  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+    EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+  }
 }
 
 // The file holds the last choice the engine accepted, in either process.
@@ -179,6 +204,77 @@ TEST_F(SavedChoicesPageTest, APickWhileAnotherProcessHoldsTheLockIsAnsweredAndTh
                     "onDeviceChangeStats")[kMicrophone],
             "microphone-1");
   EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}, {kMicrophone, "microphone-1"}}));
+}
+
+// A pick that could not be saved while another process held the lock is
+// written by a later save only while the file still holds what this process
+// read before the pick: a pick that another process saved since stands,
+// here as well.
+TEST_F(SavedChoicesPageTest, APickThatCouldNotBeSavedNeverOverwritesANewerOneFromAnotherProcess) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> other_pick;
+    std::string speaker;  // the one in use and in the file at the end
+  };
+  const Case cases[] = {
+      {"another process picks meanwhile", "41", "41"},
+      {"no other process picks", std::nullopt, "57"},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    {
+      FolderLockHolder holder(folder_.string(), kHeldThroughout);
+      ASSERT_TRUE(holder.holding());
+      EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+      ASSERT_FALSE(fs::exists(defaults_));
+    }
+    if (c.other_pick) {
+      ASSERT_NO_FATAL_FAILURE(AnotherProcessChooses({{kSpeaker, *c.other_pick}}));
+      EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], c.speaker)
+          << "the other process's pick is the one in use";
+    }
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}},
+                      "onDeviceChangeStats")[kMicrophone],
+              "microphone-1");
+    EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, c.speaker}, {kMicrophone, "microphone-1"}}));
+    EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], c.speaker);
+  }
+}
+
+// Another process holds the folder's lock throughout: a page command waits
+// for it once at most, whatever it reads and saves. The waits are counted,
+// not timed; each case starts as a new process would.
+TEST_F(SavedChoicesPageTest, ACommandWaitsForALockHeldElsewhereOnceAtMost) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    json command;
+    std::string notify;
+  };
+  const json both = {{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
+  const Case cases[] = {
+      {"two picks", std::nullopt, both, "onDeviceChangeStats"},
+      // Each read finds a file to set aside, under the lock.
+      {"a device list over a file to set aside", "[1, 2]", {{"command", "getDeviceList"}}, "onDeviceList"},
+      {"two picks over a file to set aside", "[1, 2]", both, "onDeviceChangeStats"},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    FolderLockHolder holder(folder_.string(), kHeldThroughout);
+    ASSERT_TRUE(holder.holding());
+    if (c.file) std::ofstream(defaults_) << *c.file;
+    const size_t before = ns::control::FolderLockWaitsGivenUp();
+    EXPECT_FALSE(Command(c.command, c.notify).is_null());
+    EXPECT_EQ(ns::control::FolderLockWaitsGivenUp() - before, 1u);
+    EXPECT_TRUE(holder.StillHolds());
+    if (c.file) {
+      EXPECT_EQ(Contents(defaults_), *c.file) << "left for a save that holds the lock";
+    }
+  }
 }
 
 TEST_F(SavedChoicesPageTest, ADeviceListReadsTheChoicesAnotherProcessSavedAndKeepsThem) {

@@ -3,12 +3,14 @@
 // line the system log gets.
 //
 //   user_defaults_probe FILE STEP...
-//   STEP: get:KEY | set:KEY=VALUE | sync | spin:KEY
+//   FILE: a path, or - for the standard defaults
+//   STEP: get:KEY | set:KEY=VALUE | sync | spin:KEY | path
 //
 // spin saves KEY again and again, a new value each time, until the process
 // is killed; it prints {"spinning": true} once the first save is done.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +34,8 @@ bool Play(ns::UserDefaults& defaults, const std::string& step) {
     defaults.setString(step.substr(equals + 1), step.substr(4, equals - 4));
   } else if (step == "sync") {
     Print({{"sync", defaults.synchronize()}});
+  } else if (step == "path") {
+    Print({{"path", defaults.path()}});
   } else if (step.rfind("spin:", 0) == 0) {
     const std::string key = step.substr(5);
     for (unsigned long round = 0;; ++round) {
@@ -54,7 +58,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   ns::control::SetLogTap([](const std::string& line) { Print({{"log", line}}); });
-  ns::UserDefaults defaults(argv[1]);
+  const std::string file = argv[1];
+  std::optional<ns::UserDefaults> own;
+  if (file != "-") own.emplace(file);
+  ns::UserDefaults& defaults = own ? *own : ns::UserDefaults::standardUserDefaults();
   for (int i = 2; i < argc; ++i) {
     if (!Play(defaults, argv[i])) return 2;
   }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,58 @@ std::vector<std::string> Names(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The user's home from the password database; nullopt when it has no entry.
+std::optional<std::string> PasswordDatabaseHome(uid_t user) {
+  std::vector<char> buffer(1 << 16);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_dir);
+}
+
+// Environment variables set (or, as nullopt, unset) for the object's life,
+// then put back.
+class ScopedEnvironment {
+ public:
+  using Values = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  explicit ScopedEnvironment(const Values& values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) Set(name, value);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  static void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  Values saved_;
+};
+
+// The process works in that folder for the object's life.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+  ~ScopedWorkingFolder() { fs::current_path(old_); }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  fs::path old_;
+};
 
 struct ProbeRun {
   int status = -1;
@@ -271,31 +324,54 @@ TEST_F(UserDefaultsTest, SynchronizedValuesOutliveTheObjectAndUnsavedOnesDoNot) 
 
 TEST_F(UserDefaultsTest, TheStandardFileIsUnderTheConfigurationFolderUnlessOverridden) {
   // Only the path is computed here; the environment is put back after.
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-  };
-  std::vector<Saved> saved;
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "BRINDLE_USER_DEFAULTS"}) {
-    const char* value = std::getenv(name);
-    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-  }
-  unsetenv("BRINDLE_USER_DEFAULTS");
-  setenv("HOME", "/home/someone", 1);
-  setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+  const ScopedEnvironment environment(
+      {{"HOME", "/home/someone"}, {"XDG_CONFIG_HOME", "/xdg/config"}, {"BRINDLE_USER_DEFAULTS", std::nullopt}});
   EXPECT_EQ(ns::UserDefaults::standardPath(), "/xdg/config/Brindle/UserDefaults.json");
   setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
   EXPECT_EQ(ns::UserDefaults::standardPath(), "/home/someone/.config/Brindle/UserDefaults.json");
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(ns::UserDefaults::standardPath(), "/home/someone/.config/Brindle/UserDefaults.json");
+  // Without a home in the environment, the one the password database gives.
+  const std::optional<std::string> home = PasswordDatabaseHome(getuid());
+  ASSERT_TRUE(home);
+  setenv("HOME", "", 1);
+  EXPECT_EQ(ns::UserDefaults::standardPath(), *home + "/.config/Brindle/UserDefaults.json");
+  unsetenv("HOME");
+  EXPECT_EQ(ns::UserDefaults::standardPath(), *home + "/.config/Brindle/UserDefaults.json");
   setenv("BRINDLE_USER_DEFAULTS", path_.c_str(), 1);
   EXPECT_EQ(ns::UserDefaults::standardPath(), path_);
-  for (const Saved& s : saved) {
-    if (s.value) {
-      setenv(s.name, s.value->c_str(), 1);
-    } else {
-      unsetenv(s.name);
+}
+
+// A process without a home in its environment keeps its defaults under
+// the home the password database gives, never in the folder it works in.
+// The process runs as a user whose home there does not exist, so that no
+// test writes in a real home.
+TEST_F(UserDefaultsTest, WithoutAHomeVariableTheFileIsUnderTheHomeOfThePasswordDatabase) {
+  const std::optional<std::string> home = PasswordDatabaseHome(kNobody);
+  if (geteuid() != 0 || !home) {
+    GTEST_SKIP() << "needs root and a user " << kNobody << ", so that no process writes in a real home";
+  }
+  if (fs::exists(*home)) GTEST_SKIP() << "user " << kNobody << " has a home here that a test must not write in";
+  const std::string expected = *home + "/.config/Brindle/UserDefaults.json";
+  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(value ? "HOME empty" : "HOME unset");
+    const fs::path working = SharedFolder();
+    ASSERT_FALSE(working.empty());
+    GiveToProbeUser(working);
+    const ScopedEnvironment environment(
+        {{"HOME", value}, {"XDG_CONFIG_HOME", std::nullopt}, {"BRINDLE_USER_DEFAULTS", std::nullopt}});
+    ProbeRun run;
+    {
+      const ScopedWorkingFolder in(working);
+      run = RunProbe("-", {"path", "set:currentSpeakerDeviceId=57", "sync"}, /*unprivileged=*/true);
     }
+    if (CannotRunUnprivileged(run)) GTEST_SKIP() << "root cannot become user " << kNobody << " here";
+    if (run.status == kCannotStart) GTEST_SKIP() << "the probe cannot start as user " << kNobody;
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, (std::vector<json>{{{"path", expected}}, {{"sync", false}}}));
+    EXPECT_EQ(Names(working), std::vector<std::string>{}) << "nothing in the working folder";
+    ASSERT_EQ(run.logged.size(), 1u);
+    EXPECT_NE(run.logged[0].find("cannot write " + expected), std::string::npos) << run.logged[0];
   }
 }
 
@@ -420,6 +496,28 @@ TEST_F(UserDefaultsTest, ASaveWaitsForAHeldLockABoundedTimeAndTheNextSaveWritesT
   EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}, {kMicrophone, "m1"}}));
 }
 
+// Changes a save could not write (another process held the lock) are
+// written by a later save only while the file holds for each key what it
+// held when the change was made: a value another process saved since
+// stands, and is the one read here too.
+TEST_F(UserDefaultsTest, AChangeASaveCouldNotWriteGivesWayToANewerValueFromAnotherProcess) {
+  constexpr std::chrono::seconds kHeld(20);
+  fs::create_directories(fs::path(path_).parent_path());
+  ns::UserDefaults defaults(path_);
+  {
+    FolderLockHolder holder(fs::path(path_).parent_path().string(), kHeld);
+    ASSERT_TRUE(holder.holding());
+    defaults.setString("57", kSpeaker);
+    defaults.setString("m1", kMicrophone);
+    EXPECT_FALSE(defaults.synchronize());
+  }
+  ASSERT_EQ(RunProbe(path_, {"set:currentSpeakerDeviceId=41", "sync"}).status, 0);
+  EXPECT_EQ(defaults.stringForKey(kSpeaker), "41") << "the other process's value stands";
+  EXPECT_EQ(defaults.stringForKey(kMicrophone), "m1") << "nobody else changed it";
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}, {kMicrophone, "m1"}}));
+}
+
 // Processes killed while they save again and again: the file is whole
 // after every kill, and the copies the dead saves were writing beside it
 // go with the next save.
@@ -481,8 +579,10 @@ TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
 }
 
 TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
-  const std::vector<std::string> texts = {R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe",
-                                          DeeplyNestedJson(kSpeaker)};
+  const std::vector<std::string> texts = {
+      R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe", DeeplyNestedJson(kSpeaker),
+      // Read whole: a NUL byte does not end it.
+      std::string(R"({"currentSpeakerDeviceId": "57"})") + std::string(1, '\0') + R"({"other": "kept"})"};
   std::vector<std::string> copies;
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));

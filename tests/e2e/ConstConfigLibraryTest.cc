@@ -97,6 +97,8 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
       {R"({"ipLocationHost": "evil.example/other?x="})", kZelt,
        {R"(ConstConfig: "ipLocationHost" is not a host name with an optional port; nothing is looked up)"}},
       {R"({"zeltTestMode": tru)", kZelt, {"json解析失败："}},
+      // Read whole: what follows a NUL byte is part of the file.
+      {std::string(R"({"zeltTestMode": [true]})") + std::string(1, '\0') + "more", kZelt, {"json解析失败："}},
       // Nested too deep to read: that setting alone is unusable.
       {DeeplyNestedJson("zeltTestMode"), kZelt, {too_deep("zeltTestMode", "the normal servers are used")}},
       {DeeplyNestedJson("zeltCertificate"), kZelt,

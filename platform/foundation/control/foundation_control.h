@@ -59,6 +59,11 @@ void SetLongestURLWait(std::optional<double> seconds);
 // again, as a new process would.
 void ReloadStandardUserDefaults();
 
+// Waits for a folder's lock (to save user defaults, or to set a broken file
+// of theirs aside) that gave up because another process held it
+// throughout, in this process so far.
+size_t FolderLockWaitsGivenUp();
+
 // Run-loop timers of any thread that may still fire: scheduled, still
 // valid and not yet freed.
 size_t LiveScheduledTimers();

@@ -17,9 +17,11 @@ class FolderLock {
   // for long.
   static constexpr std::chrono::milliseconds kLongestWait{2000};
 
-  // Waits until the lock is free, at most kLongestWait; nullopt with the
-  // reason when the folder cannot be opened or locked in that time.
-  static std::optional<FolderLock> Acquire(const std::string& folder, std::string* error);
+  // Waits until the lock is free, at most longestWait (zero: only tries);
+  // nullopt with the reason when the folder cannot be opened or locked in
+  // that time, *heldElsewhere (when given) true for the latter.
+  static std::optional<FolderLock> Acquire(const std::string& folder, std::chrono::milliseconds longestWait,
+                                           std::string* error, bool* heldElsewhere = nullptr);
 
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&&) = delete;

@@ -1,10 +1,14 @@
 #include "Foundation/UserDefaults.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "Foundation/Log.h"
+#include "Foundation/PathUtilities.h"
 #include "UserDefaultsFile.h"
 #include "foundation_control.h"
+#include "simulated_clock.h"
 
 namespace ns {
 
@@ -19,24 +23,7 @@ using Status = UserDefaultsFileContents::Status;
 std::string ConfigurationFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : ".") + "/.config";
-}
-
-// The file's values with the changes over them.
-Value Merged(Value stored, const Value& changes) {
-  for (const std::string& key : changes.keys()) stored.set(key, *changes.get(key));
-  return stored;
-}
-
-// The changes that the file does not hold yet.
-Value Unsaved(const Value& stored, const Value& changes) {
-  Value unsaved = Value::Dictionary();
-  for (const std::string& key : changes.keys()) {
-    const std::optional<Value> change = changes.get(key);
-    if (stored.get(key) != change) unsaved.set(key, *change);
-  }
-  return unsaved;
+  return HomeDirectory() + "/.config";
 }
 
 }  // namespace
@@ -63,10 +50,26 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 
 void UserDefaults::reload() {
   std::lock_guard<std::mutex> lock(mutex_);
-  changes_ = Value::Dictionary();
+  changes_.clear();
   readBack_ = Value::Dictionary();
   reported_.clear();
+  gaveUpAt_.reset();
   refresh();
+}
+
+std::optional<FolderLock> UserDefaults::lockFolder(const UserDefaultsFile& file, std::string* error) const {
+  const bool stuck = gaveUpAt_ && control::Now() < *gaveUpAt_ + FolderLock::kLongestWait;
+  bool held = false;
+  std::optional<FolderLock> lock =
+      file.Lock(stuck ? std::chrono::milliseconds::zero() : FolderLock::kLongestWait, error, &held);
+  if (lock || !held) return lock;
+  if (stuck) {
+    *error = gaveUpError_;  // the same stuck holder, said the same way
+  } else {
+    gaveUpAt_ = control::Now();
+    gaveUpError_ = *error;
+  }
+  return lock;
 }
 
 void UserDefaults::refresh() const {
@@ -76,7 +79,7 @@ void UserDefaults::refresh() const {
     // Set aside under the lock, so a file that another process has just
     // replaced with a sound one is never taken for the broken one.
     std::string error;
-    const std::optional<FolderLock> lock = file.Lock(&error);
+    const std::optional<FolderLock> lock = lockFolder(file, &error);
     contents = lock ? readSettingAside(*lock)
                     : UserDefaultsFileContents{Status::kUnreadable, Value::Dictionary(),
                                                "is not a JSON dictionary and its folder cannot be locked (" + error + ")"};
@@ -106,7 +109,18 @@ bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
   }
   stored_ = contents.values;
   reported_.clear();
+  // An unwritten change whose key another process has changed since gives
+  // way: that process's value is the newer choice.
+  for (auto change = changes_.begin(); change != changes_.end();) {
+    const bool superseded = change->second.unwritten && stored_.get(change->first) != change->second.base;
+    change = superseded ? changes_.erase(change) : std::next(change);
+  }
   return true;
+}
+
+bool UserDefaults::failed() {
+  for (auto& [key, change] : changes_) change.unwritten = true;
+  return false;
 }
 
 void UserDefaults::report(const std::string& problem) const {
@@ -118,7 +132,7 @@ void UserDefaults::report(const std::string& problem) const {
 }
 
 std::optional<Value> UserDefaults::current(std::string_view key) const {
-  if (std::optional<Value> changed = changes_.get(key)) return changed;
+  if (const auto changed = changes_.find(key); changed != changes_.end()) return changed->second.value;
   return stored_.get(key);
 }
 
@@ -144,9 +158,9 @@ void UserDefaults::setObject(Value value, const std::string& key) {
   // Putting back what was read is no change: the file may hold a newer
   // value from another process by now.
   if (readBack_.get(key) == value) {
-    changes_.remove(key);
+    changes_.erase(key);
   } else {
-    changes_.set(key, std::move(value));
+    changes_.insert_or_assign(key, Change{std::move(value), stored_.get(key)});
   }
 }
 
@@ -156,27 +170,32 @@ void UserDefaults::setString(std::string value, const std::string& key) {
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (changes_.count() == 0) return true;
+  if (changes_.empty()) return true;
   const UserDefaultsFile file(path_);
   std::string error;
-  const std::optional<FolderLock> folder = file.Lock(&error);
+  const std::optional<FolderLock> folder = lockFolder(file, &error);
   if (!folder) {
     Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
-    return false;
+    return failed();
   }
-  if (!take(readSettingAside(*folder))) return false;
-  const Value unsaved = Unsaved(stored_, changes_);
-  if (unsaved.count() > 0) {
-    Value merged = Merged(stored_, unsaved);
+  if (!take(readSettingAside(*folder))) return failed();
+  Value merged = stored_;
+  std::vector<std::string> written;
+  for (const auto& [key, change] : changes_) {
+    if (stored_.get(key) == change.value) continue;
+    merged.set(key, change.value);
+    written.push_back(key);
+  }
+  if (!written.empty()) {
     if (!file.Replace(*folder, merged, &error)) {
       Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
-      return false;
+      return failed();
     }
     stored_ = std::move(merged);
     // Written now: setting them again is a choice, not a putting back.
-    for (const std::string& key : unsaved.keys()) readBack_.remove(key);
+    for (const std::string& key : written) readBack_.remove(key);
   }
-  changes_ = Value::Dictionary();
+  changes_.clear();
   return true;
 }
 

@@ -120,10 +120,11 @@ std::string UserDefaultsFile::folder() const {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
-std::optional<FolderLock> UserDefaultsFile::Lock(std::string* error) const {
+std::optional<FolderLock> UserDefaultsFile::Lock(std::chrono::milliseconds longestWait, std::string* error,
+                                                 bool* heldElsewhere) const {
   std::error_code made;
   std::filesystem::create_directories(folder(), made);
-  return FolderLock::Acquire(folder(), error);
+  return FolderLock::Acquire(folder(), longestWait, error, heldElsewhere);
 }
 
 std::optional<std::string> UserDefaultsFile::SetAside(const FolderLock&, std::string* error) const {

@@ -38,8 +38,9 @@ class UserDefaultsFile {
   const std::string& path() const { return path_; }
   Contents Read() const;
 
-  // Makes the folder if need be and takes its lock.
-  std::optional<FolderLock> Lock(std::string* error) const;
+  // Makes the folder if need be and takes its lock (see FolderLock::Acquire).
+  std::optional<FolderLock> Lock(std::chrono::milliseconds longestWait, std::string* error,
+                                 bool* heldElsewhere) const;
   // With the lock: moves the file to a name beside it that no earlier copy
   // holds, and answers that name; nullopt with the reason when it stays.
   std::optional<std::string> SetAside(const FolderLock& lock, std::string* error) const;

@@ -240,6 +240,12 @@ std::optional<Value> Value::FromJSON(std::string_view text, std::vector<std::str
     if (inDictionary && (deepEntries.empty() || deepEntries.back() != entry)) deepEntries.push_back(entry);
     return false;
   };
+  // The parser takes a NUL byte for the end of its input: the text after it
+  // would be dropped unseen, so a text that holds one is not JSON.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    if (error) *error = "a NUL byte at offset " + std::to_string(nul);
+    return std::nullopt;
+  }
   Json json;
   try {
     json = Json::parse(text, guard);

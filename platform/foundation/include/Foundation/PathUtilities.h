@@ -14,7 +14,8 @@ enum SearchPathDomainMask { UserDomainMask };
 std::vector<std::string> SearchPathForDirectoriesInDomains(SearchPathDirectory directory,
                                                            SearchPathDomainMask domainMask, bool expandTilde);
 
-// The user's home folder: $HOME, else the password database's entry.
+// The user's home folder: $HOME when set and not empty, else the password
+// database's entry for the user, else "/". Any thread.
 std::string HomeDirectory();
 
 }  // namespace ns

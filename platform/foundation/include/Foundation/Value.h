@@ -72,8 +72,9 @@ class Value {
   static constexpr int kDeepestNesting = 128;
 
   // Parses JSON text; nullopt with the parser's message in *error on
-  // failure. Text nested deeper than kDeepestNesting fails too, and its deep
-  // part is never built.
+  // failure. The text is read whole: one that holds a NUL byte fails, as
+  // does one nested deeper than kDeepestNesting (whose deep part is never
+  // built).
   static std::optional<Value> FromJSON(std::string_view text, std::string* error = nullptr);
   // As FromJSON, but for a dictionary whose entries are read one by one: an
   // entry nested too deep is left out and its key listed in *tooDeep, while
