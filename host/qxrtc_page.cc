@@ -6,13 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "Foundation/RegularFile.h"
 #include "Host.h"
 #include "ScenarioRunner.h"
 
@@ -48,14 +46,14 @@ int main(int argc, char** argv) {
   }
   if (plugin.empty() || script.empty()) return Usage();
 
-  std::ifstream file(script);
-  if (!file) {
-    std::fprintf(stderr, "qxrtc-page: cannot read %s\n", script.c_str());
+  // Only a regular file: a pipe with no writer would hold the page forever.
+  const ns::RegularFileContents file = ns::ReadRegularFile(script);
+  if (file.status != ns::RegularFileContents::Status::kRead) {
+    std::fprintf(stderr, "qxrtc-page: cannot read %s%s%s\n", script.c_str(), file.problem.empty() ? "" : ": ",
+                 file.problem.c_str());
     return kBadUsage;
   }
-  std::stringstream content;
-  content << file.rdbuf();
-  nlohmann::json steps = nlohmann::json::parse(content.str(), nullptr, false);
+  nlohmann::json steps = nlohmann::json::parse(file.bytes, nullptr, false);
   if (steps.is_discarded()) {
     std::fprintf(stderr, "qxrtc-page: %s is not valid JSON\n", script.c_str());
     return kBadUsage;
