@@ -5,19 +5,16 @@
 // step is named on standard error as it starts.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "Foundation/RegularFile.h"
 #include "Host.h"
 #include "ScenarioRunner.h"
 
@@ -55,14 +52,13 @@ std::optional<nlohmann::json> ReadScenario(const std::string& path, std::string*
     *error = path + " is a folder, not a scenario file";
     return std::nullopt;
   }
-  std::ifstream file(path);
-  if (!file) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
+  // Only a regular file: a pipe with no writer would hold the page forever.
+  ns::RegularFileContents file = ns::ReadRegularFile(path);
+  if (file.status != ns::RegularFileContents::Status::kRead) {
+    *error = "cannot read " + path + ": " + (file.problem.empty() ? "No such file or directory" : file.problem);
     return std::nullopt;
   }
-  std::stringstream content;
-  content << file.rdbuf();
-  const std::string text = content.str();
+  const std::string text = std::move(file.bytes);
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {

@@ -1,12 +1,11 @@
 #include "QxConstConfig.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "Foundation/Bundle.h"
 #include "Foundation/Log.h"
+#include "Foundation/RegularFile.h"
 
 namespace {
 
@@ -30,9 +29,13 @@ QxConstConfig QxConstConfig::Load() {
   for (int i = 0; i < kFoldersUpToHostApplication; ++i) hostPath = ns::StringByDeletingLastPathComponent(hostPath);
   const std::optional<std::string> path = ns::Bundle::bundleWithPath(hostPath).pathForResource("ConstConfig", "json");
   if (!path) return {};
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return {};
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const ns::RegularFileContents file = ns::ReadRegularFile(*path);
+  if (file.status == ns::RegularFileContents::Status::kMissing) return {};
+  if (file.status == ns::RegularFileContents::Status::kUnreadable) {
+    ns::Log("ConstConfig: the file %s; no setting is read", file.problem.c_str());
+    return {};
+  }
+  const std::string& text = file.bytes;
   std::string error;
   // A value too deep to read spoils its own setting only.
   std::vector<std::string> tooDeep;

@@ -30,8 +30,9 @@ class QxConstConfig {
   // read (see ns::Value::kDeepestNesting).
   explicit QxConstConfig(ns::Value settings, std::vector<std::string> tooDeep = {});
 
-  // The file's settings; none when it is missing or unreadable, or when it
-  // is not JSON or not a dictionary (both logged).
+  // The file's settings; none when it is missing, or when it is unreadable
+  // (not a regular file, or a read fails), not JSON or not a dictionary
+  // (these three logged).
   static QxConstConfig Load();
   // The setting under key when it is there and usable; nullopt when it is
   // absent, or there and unusable (logged).

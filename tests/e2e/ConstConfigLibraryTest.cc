@@ -40,6 +40,10 @@ class ConstConfigLibraryTest : public ::testing::Test {
   // starts over this file, in a module of its own.
   std::vector<std::string> LinesWhenStarting(const std::string& file, int engine_type) {
     config_->Write(file);
+    return LinesWhenStarting(engine_type);
+  }
+  // The same over the file as it is.
+  std::vector<std::string> LinesWhenStarting(int engine_type) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       lines_.clear();
@@ -59,9 +63,10 @@ class ConstConfigLibraryTest : public ::testing::Test {
   std::vector<std::string> lines_;  // guarded by mutex_
 };
 
+constexpr int kAgora = 0;
+constexpr int kZelt = 2;
+
 TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
-  constexpr int kAgora = 0;
-  constexpr int kZelt = 2;
   const std::string not_a_dictionary = "ConstConfig: the file is not a dictionary; no setting is read";
   auto too_deep = [](const std::string& key, const std::string& instead) {
     return "ConstConfig: \"" + key + "\" is not a value nested at most 128 deep; " + instead;
@@ -129,6 +134,16 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
       if (line.rfind("json解析失败：", 0) == 0) line = "json解析失败：";
     }
     EXPECT_EQ(lines, c.lines) << c.file.substr(0, 80) << " with engine type " << c.engine_type;
+  }
+}
+
+TEST_F(ConstConfigLibraryTest, AFileWhoseReadFailsLeavesEverySettingAtItsDefaultAndIsLoggedOnce) {
+  // Reading this file from its start fails with an input/output error.
+  config_->LinkTo("/proc/self/mem");
+  for (const int engine_type : {kAgora, kZelt}) {
+    EXPECT_EQ(LinesWhenStarting(engine_type),
+              std::vector<std::string>{"ConstConfig: the file cannot be read (Input/output error); no setting is read"})
+        << "engine type " << engine_type;
   }
 }
 

@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,42 @@ std::vector<json> FocusMessages(const std::vector<json>& lines) {
       messages.push_back(json::array({line["browser"], line["args"][0]}));
   }
   return messages;
+}
+
+// A renderer script that cannot be played ends the renderer with the bad
+// script status and the reason, before any step runs.
+TEST(HelperRendererTest, RefusesAScriptThatIsNoFileOrNestsTooDeepWithAReason) {
+  constexpr int kBadScript = 2;
+  constexpr size_t kDepth = 100000;
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("renderer-script-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "a-folder");
+  const std::filesystem::path pipe = folder / "a-pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ScriptFile deep(R"([{"create_context": "main"}, {"call": "GetPerfTests", "args": [)" +
+                        std::string(kDepth, '[') + std::string(kDepth, ']') + "]}]");
+  struct Case {
+    std::string what;
+    std::string script_switch;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", "--renderer-script=" + (folder / "a-folder").string(),
+       "renderer script " + (folder / "a-folder").string() + ": is not a regular file"},
+      {"a pipe", "--renderer-script=" + pipe.string(),
+       "renderer script " + pipe.string() + ": is not a regular file"},
+      {"arguments nested 100,000 deep", deep.Switch(), ": not valid JSON (nested deeper than 128 levels)"},
+  };
+  for (const Case& c : cases) {
+    // A renderer that waits on the pipe is stopped rather than holding
+    // the suite.
+    const ChildResult result = ChildProcess::Run(
+        "/usr/bin/timeout", {"-s", "KILL", "120", HELPER_EXECUTABLE, "--type=renderer", c.script_switch});
+    EXPECT_EQ(result.status, kBadScript) << c.what << ": " << result.err;
+    EXPECT_THAT(result.err, testing::HasSubstr(c.reason)) << c.what;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(HelperRendererTest, RegistersTheClientScheme) {

@@ -31,6 +31,11 @@ class HostApplicationConfig {
     std::filesystem::remove(path_);
     if (text) std::ofstream(path_) << *text;
   }
+  // The file is a link to target from now on.
+  void LinkTo(const std::filesystem::path& target) const {
+    std::filesystem::remove(path_);
+    std::filesystem::create_symlink(target, path_);
+  }
 
  private:
   std::filesystem::path path_;

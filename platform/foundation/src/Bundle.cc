@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "Foundation/RegularFile.h"
 #include "Foundation/Value.h"
 #include "foundation_control.h"
 
@@ -70,18 +70,28 @@ std::optional<std::string> BundleBesideLibrary(const std::string& library) {
   return library.substr(0, library.size() - kLibrarySuffix.size()) + std::string(kBundleSuffix);
 }
 
+// The path with every link resolved, or the path itself when it cannot be
+// resolved.
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
 std::optional<std::string> IdentifierOfBundle(const std::string& bundle) {
-  std::ifstream file(bundle + kInfoFile);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  const std::optional<Value> info = Value::FromJSON(text.str());
+  const RegularFileContents file = ReadRegularFile(bundle + kInfoFile);
+  if (file.status != RegularFileContents::Status::kRead) return std::nullopt;
+  const std::optional<Value> info = Value::FromJSON(file.bytes);
   return info ? info->stringForKey(kIdentifierKey) : std::nullopt;
 }
 
 std::optional<std::string> FindLoadedBundle(const std::string& identifier) {
   for (const std::string& library : LoadedLibraryPaths()) {
-    const std::optional<std::string> bundle = BundleBesideLibrary(library);
+    // A library loaded through a link has its bundle beside the file the
+    // link leads to, not beside the link.
+    const std::optional<std::string> bundle = BundleBesideLibrary(RealPath(library));
     if (bundle && IdentifierOfBundle(*bundle) == identifier) {
       std::error_code error;
       const std::filesystem::path absolute = std::filesystem::absolute(*bundle, error);

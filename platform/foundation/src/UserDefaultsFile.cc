@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Foundation/RegularFile.h"
+
 namespace ns {
 
 namespace {
@@ -23,8 +25,6 @@ constexpr const char* kUniqueLetters = "XXXXXX";
 // Copies set aside beside one file before giving up: far more than a user
 // keeps by hand.
 constexpr int kMostSetAsideCopies = 1000;
-constexpr size_t kReadChunk = 4096;
-constexpr const char* kNotRegular = "is not a regular file";
 
 class Descriptor {
  public:
@@ -42,31 +42,6 @@ class Descriptor {
 
 UserDefaultsFile::Contents Unreadable(std::string problem) {
   return {UserDefaultsFile::Status::kUnreadable, Value::Dictionary(), std::move(problem)};
-}
-
-UserDefaultsFile::Contents ReadError(int error) {
-  return Unreadable(std::string("cannot be read (") + std::strerror(error) + ")");
-}
-
-// A missing file, or one that cannot exist (a file where a folder on its
-// path should be), holds nothing yet.
-bool NamesNothing(int error) { return error == ENOENT || error == ENOTDIR; }
-
-bool IsRegularFile(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The whole file; false with errno set on a read error.
-bool ReadAll(int fd, std::string* text) {
-  char chunk[kReadChunk];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    text->append(chunk, static_cast<size_t>(n));
-  }
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -96,18 +71,10 @@ std::string SetAsideName(const std::string& path, int copy) {
 }  // namespace
 
 UserDefaultsFile::Contents UserDefaultsFile::Read() const {
-  // Anything but a regular file (a pipe, a device, a folder) could block
-  // or never end: it is not opened, and opening never waits for a writer.
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0) {
-    return NamesNothing(errno) ? Contents{} : ReadError(errno);
-  }
-  if (!S_ISREG(info.st_mode)) return Unreadable(kNotRegular);
-  const Descriptor file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return NamesNothing(errno) ? Contents{} : ReadError(errno);
-  if (!IsRegularFile(file.get())) return Unreadable(kNotRegular);
-  std::string text;
-  if (!ReadAll(file.get(), &text)) return ReadError(errno);
+  RegularFileContents file = ReadRegularFile(path_);
+  if (file.status == RegularFileContents::Status::kMissing) return Contents{};
+  if (file.status == RegularFileContents::Status::kUnreadable) return Unreadable(std::move(file.problem));
+  const std::string& text = file.bytes;
 
   std::string problem = "not a dictionary";
   std::optional<Value> parsed = Value::FromJSON(text, &problem);

@@ -1,19 +1,17 @@
 #include "AppKit/Image.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "Foundation/RegularFile.h"
 #include "TiffMemoryReader.h"
 
 namespace ns {
 
 std::shared_ptr<Image> Image::initWithContentsOfFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return nullptr;
-  Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const RegularFileContents file = ReadRegularFile(path);
+  if (file.status != RegularFileContents::Status::kRead) return nullptr;
+  Data bytes(file.bytes.begin(), file.bytes.end());
   // Checked, not decoded: the pixels are decoded once, by whoever draws
   // the picture.
-  if (file.bad() || !graphics::TiffMemoryReader::Probe(bytes)) return nullptr;
+  if (!graphics::TiffMemoryReader::Probe(bytes)) return nullptr;
   return std::shared_ptr<Image>(new Image(std::move(bytes)));
 }
 

@@ -1,5 +1,9 @@
 #include "SdkLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -8,6 +12,28 @@
 #include "ZeltMac/ZeltLog.h"
 
 namespace zelt {
+
+namespace {
+
+bool IsRegular(const struct stat& info) { return S_ISREG(info.st_mode); }
+
+// The file at path opened for appending, made when missing; null when the
+// path names anything but a regular file. Opening a pipe for writing waits
+// for a reader, and a device is no log: neither is opened, and opening
+// never waits (the name is looked at again once open, since it may have
+// been replaced in between).
+std::FILE* OpenForAppending(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !IsRegular(info)) return nullptr;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = nullptr;
+  if (::fstat(fd, &info) == 0 && IsRegular(info)) file = ::fdopen(fd, "a");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+}  // namespace
 
 SdkLog& SdkLog::Shared() {
   static SdkLog* log = new SdkLog();  // lives as long as the process
@@ -20,7 +46,7 @@ void SdkLog::SetFile(const std::string& path) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    file = std::fopen(path.c_str(), "a");
+    file = OpenForAppending(path);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_) std::fclose(file_);

@@ -14,7 +14,8 @@ class SdkLog {
   static SdkLog& Shared();
 
   // Appends to the file from now on, making its folder when missing; the
-  // empty path stops logging.
+  // empty path, or one that names anything but a regular file (a pipe, a
+  // device, a folder), stops logging.
   void SetFile(const std::string& path);
   void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void WriteV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));

@@ -1,8 +1,11 @@
 #include "src/framework/sub_process.h"
 
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+
+#include "Foundation/RegularFile.h"
+#include "Foundation/Value.h"
 
 #include "src/framework/client_ref.h"
 #include "src/framework/command_line.h"
@@ -27,21 +30,26 @@ void RegisterSchemes(cef_app_t* app) {
 }
 
 // False, with the reason on stderr, when the file cannot be read as JSON.
+// Steps nested deeper than the platform's values nest are refused whole:
+// playing them would copy and convert them recursively.
 bool ReadScript(const std::string& path, Json& steps) {
   if (path.empty()) {
     steps = Json::array();
     return true;
   }
-  std::ifstream file(path);
-  if (!file) {
-    std::cerr << "renderer script " << path << ": cannot be opened\n";
+  const ns::RegularFileContents file = ns::ReadRegularFile(path);
+  if (file.status != ns::RegularFileContents::Status::kRead) {
+    std::cerr << "renderer script " << path << ": "
+              << (file.problem.empty() ? "cannot be opened" : file.problem) << "\n";
     return false;
   }
-  steps = Json::parse(file, nullptr, false);
-  if (steps.is_discarded()) {
-    std::cerr << "renderer script " << path << ": not valid JSON\n";
+  std::string error;
+  std::optional<ns::Value> parsed = ns::Value::FromJSON(file.bytes, &error);
+  if (!parsed) {
+    std::cerr << "renderer script " << path << ": not valid JSON (" << error << ")\n";
     return false;
   }
+  steps = std::move(parsed->json());
   return true;
 }
 

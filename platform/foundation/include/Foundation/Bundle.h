@@ -16,7 +16,8 @@ class Bundle {
   // one registered through the control surface, or else the bundle of a
   // loaded library. A library "Name.so" has its bundle beside it, in the
   // folder "Name.plugin", whose Contents/Info.json holds the identifier
-  // under "CFBundleIdentifier".
+  // under "CFBundleIdentifier"; a library loaded through a link has it
+  // beside the file the link leads to.
   static std::optional<Bundle> bundleWithIdentifier(const std::string& identifier);
   static Bundle bundleWithPath(std::string path) { return Bundle(std::move(path)); }
 

@@ -11,8 +11,9 @@ namespace ns {
 // A picture read from a file. Immutable; callable from any thread.
 class Image {
  public:
-  // The picture in the file, or null when the file cannot be read or holds
-  // no picture this platform reads (TIFF).
+  // The picture in the file, or null when the file cannot be read (it is
+  // not a regular file, or a read fails) or holds no picture this platform
+  // reads (TIFF).
   static std::shared_ptr<Image> initWithContentsOfFile(const std::string& path);
 
   // The picture as TIFF data.
