@@ -218,6 +218,17 @@ void VideoEngineZelt::SetClientRole(int64_t role) {
   _clientRole = role;
 }
 
+void VideoEngineZelt::TakeAudienceRole() {
+  {
+    pp::AutoLock lock(_lock);
+    _clientRole = kRoleAudience;
+    UnpublishImageStreamLocked(false);
+  }
+  _publisher->unpublishStream();
+  _publisher->stopPreview();
+  SetCameraRenderer(nullptr);
+}
+
 int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) {
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
@@ -234,19 +245,22 @@ int VideoEngineZelt::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher
   if (!zeltSinker || !_unionRTCKit) return kPPApiRTCPreviewFailed;
   if (speakerDeviceId) setSpeakerDevice(std::string(speakerDeviceId));
   if (isGuest) {
-    SetClientRole(kRoleAudience);
+    // A guest sends nothing, whatever this user sent before.
+    TakeAudienceRole();
     return kPPApiRTCOk;
   }
   if (!HasCaptureAccess()) return kPPApiRTCNoCaptureAccess;
   SetClientRole(kRoleBroadcaster);
   if (cameraDeviceId) setCameraDevice(std::string(cameraDeviceId));
   if (microphoneDeviceId) setMicrophoneDevice(std::string(microphoneDeviceId));
-  return StartLocalPreview(zeltSinker, isTeacher != 0);
+  const int result = StartLocalPreview(zeltSinker, isTeacher != 0);
+  if (result == kPPApiRTCOk) PublishCameraStreamIfInRoom();
+  return result;
 }
 
 int VideoEngineZelt::test_startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest) {
   if (isGuest) {
-    SetClientRole(kRoleAudience);
+    TakeAudienceRole();
     return kPPApiRTCOk;
   }
   SetClientRole(kRoleBroadcaster);
@@ -259,24 +273,25 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
   if (roleType == ClientRole()) return kPPApiRTCOk;
   if (!HasCaptureAccess()) return kPPApiRTCNoCaptureAccess;
   if (roleType == kRoleAudience) {
-    SetClientRole(kRoleAudience);
-    unpublishImageStream(0);
-    _publisher->unpublishStream();
-    _publisher->stopPreview();
-    SetCameraRenderer(nullptr);
+    TakeAudienceRole();
     return kPPApiRTCOk;
   }
   if (roleType != kRoleBroadcaster) return kPPApiRTCOk;
 
-  SetClientRole(kRoleBroadcaster);
-  const bool cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
-  if (!cameraAvailable || enableCameraMask) {
-    _publisher->setImagePreview(true);
-    publishImageStream();
-    if (!cameraAvailable) PostCameraNotAvailable();
+  const CaptureDevices devices = AskCaptureDevices();
+  {
+    // The mask is the page's word on the camera: written with the role, so
+    // a join reported meanwhile publishes with it.
+    pp::AutoLock lock(_lock);
+    _clientRole = kRoleBroadcaster;
+    _isPageCameraOff = enableCameraMask;
+    // Unmasked, the camera takes back the place of a placeholder started
+    // before, as it does at the next join.
+    if (!_isPageCameraOff && devices.cameraAvailable && IsPushingImageLocked()) UnpublishImageStreamLocked(true);
+    ShowCameraAsThePageSaidLocked(devices);
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
-  _publisher->publishStreamWithAudioMute(PublishMuted(PPApiRTCDeviceManager::isAudioAvailable()));
+  _publisher->publishStreamWithAudioMute(PublishMuted(devices.audioAvailable));
   return kPPApiRTCOk;
 }
 
@@ -286,10 +301,32 @@ std::string VideoEngineZelt::CameraNotAvailableEvent() {
   return event.JSONString();
 }
 
-void VideoEngineZelt::PostCameraNotAvailable() {
-  const std::string text = CameraNotAvailableEvent();
+VideoEngineZelt::CaptureDevices VideoEngineZelt::AskCaptureDevices() {
+  CaptureDevices devices;
+  devices.cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
+  devices.audioAvailable = PPApiRTCDeviceManager::isAudioAvailable();
+  if (!devices.cameraAvailable) devices.cameraNotAvailable = CameraNotAvailableEvent();
+  return devices;
+}
+
+void VideoEngineZelt::ShowCameraAsThePageSaidLocked(const CaptureDevices& devices) {
+  if (devices.cameraAvailable && !_isPageCameraOff) return;
+  _publisher->setImagePreview(true);
+  PublishImageStreamLocked();
+  if (!devices.cameraAvailable) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
+}
+
+void VideoEngineZelt::PublishCameraStreamLocked(const CaptureDevices& devices) {
+  ShowCameraAsThePageSaidLocked(devices);
+  _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
+}
+
+void VideoEngineZelt::PublishCameraStreamIfInRoom() {
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  NotifyVolumesChangedLocked(text);
+  // Outside a room the next join publishes; a join reported before this
+  // published already, and publishing again changes nothing.
+  if (IsJoinedLocked() && _clientRole == kRoleBroadcaster) PublishCameraStreamLocked(devices);
 }
 
 // ---------------------------------------------------------------------------

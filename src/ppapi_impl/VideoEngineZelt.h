@@ -75,7 +75,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void leaveChannel() override;
   void setTransportType(uint8_t isTcp) override;
   void setNetworkLine(const char* line) override QX_EXCLUDES(_lock);
-  // Nothing happens unless joined (or rejoined).
+  // The page's word on the camera ("Cam" off and on): kept for every later
+  // publish of the camera stream, and acted on at once only while joined
+  // (or rejoined); restarting capture does not wait for a room.
   void publishImageStream() override QX_EXCLUDES(_lock);
   void unpublishImageStream(uint8_t restartCapture) override QX_EXCLUDES(_lock);
   void publishScreenStream() override QX_EXCLUDES(_lock);
@@ -186,13 +188,31 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::shared_ptr<ZeltVideoSinker> FindSinker(PPApiRTCVideoSinker* sinker) QX_EXCLUDES(_lock);
   int64_t ClientRole() QX_EXCLUDES(_lock);
   void SetClientRole(int64_t role) QX_EXCLUDES(_lock);
+  // The audience role, as a guest's preview or a role change takes it:
+  // nothing published, no camera preview, no renderer.
+  void TakeAudienceRole() QX_EXCLUDES(_lock);
   int StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) QX_EXCLUDES(_lock);
   // The camera stream's preview renderer, kept so its sinker's departure
   // stops the camera.
   void SetCameraRenderer(const std::shared_ptr<ZeltVideoSinker>& sinker);
   // {"notify":"cameraNotAvailable","type":N} as text.
   static std::string CameraNotAvailableEvent();
-  void PostCameraNotAvailable() QX_EXCLUDES(_lock);
+  // What the device manager says of the capture devices, asked before
+  // _lock is taken.
+  struct CaptureDevices {
+    bool cameraAvailable = false;
+    bool audioAvailable = false;
+    std::string cameraNotAvailable;  // the event, when the camera is not
+  };
+  static CaptureDevices AskCaptureDevices();
+  // The camera stream shows what the page last said: the placeholder while
+  // the camera is off or not available (the page hears of the latter),
+  // else the camera.
+  void ShowCameraAsThePageSaidLocked(const CaptureDevices& devices) QX_REQUIRES(_lock);
+  // A broadcaster's camera stream published as a join publishes it.
+  void PublishCameraStreamLocked(const CaptureDevices& devices) QX_REQUIRES(_lock);
+  // A broadcaster's preview started in a room publishes as the join did.
+  void PublishCameraStreamIfInRoom() QX_EXCLUDES(_lock);
   // Whether the camera stream is published muted: as the page last said,
   // and always without a microphone.
   bool PublishMuted(bool audioAvailable) QX_EXCLUDES(_lock);
@@ -208,6 +228,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
   void PublishImageStreamLocked() QX_REQUIRES(_lock);
+  void UnpublishImageStreamLocked(bool restartCapture) QX_REQUIRES(_lock);
   // Whether the placeholder takes the camera's place now.
   bool IsPushingImageLocked() const QX_REQUIRES(_lock);
   void UnmirrorLocalViewLocked() QX_REQUIRES(_lock);
@@ -278,6 +299,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   bool _isMuteLocalAudioStream QX_GUARDED_BY(_lock) = false;
   // The page's last successful "muteLocalAudioStream".
   bool _isPageMute QX_GUARDED_BY(_lock) = false;
+  // The page's last word on the camera: off from "Cam" off, or a role
+  // change to the broadcaster with the camera mask, until "Cam" on or such
+  // a role change without the mask.
+  bool _isPageCameraOff QX_GUARDED_BY(_lock) = false;
   bool _isTcp = false;  // main thread only
   bool _isPushImage QX_GUARDED_BY(_lock) = false;
   // Main thread only: the sinker the camera's preview draws into, or null.

@@ -168,20 +168,13 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
   ns::Log("rtcEngine onJoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
   // Asked, and the event written, before _lock: main-thread commands wait
   // for it.
-  const bool cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
-  const bool audioAvailable = PPApiRTCDeviceManager::isAudioAvailable();
-  const std::string cameraNotAvailable = cameraAvailable ? std::string() : CameraNotAvailableEvent();
+  const CaptureDevices devices = AskCaptureDevices();
   {
+    // The page's words are read under the lock they are written under: a
+    // command given meanwhile is either seen here or acts on the room.
     pp::AutoLock lock(_lock);
     _connectionStatus = kStatusJoined;
-    if (_clientRole == kRoleBroadcaster) {
-      if (!cameraAvailable) {
-        _publisher->setImagePreview(true);
-        PublishImageStreamLocked();
-        NotifyVolumesChangedLocked(cameraNotAvailable);
-      }
-      _publisher->publishStreamWithAudioMute(PublishMutedLocked(audioAvailable));
-    }
+    if (_clientRole == kRoleBroadcaster) PublishCameraStreamLocked(devices);
     if (_networkServers.empty() && engine) {
       engine->stopNetworkTest();
       engine->startNetworkTest();
@@ -197,6 +190,12 @@ void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::s
   ns::Log("rtcEngine onRejoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
   pp::AutoLock lock(_lock);
   _connectionStatus = kStatusRejoined;
+  // The SDK sends again what was published; a camera the page switched off
+  // while the connection was lost is switched off now.
+  if (_clientRole == kRoleBroadcaster && _isPageCameraOff) {
+    _publisher->setImagePreview(true);
+    PublishImageStreamLocked();
+  }
 }
 
 void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {

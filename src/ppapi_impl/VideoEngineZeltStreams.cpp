@@ -144,6 +144,8 @@ long KeyWindowNumber() {
 
 void VideoEngineZelt::publishImageStream() {
   pp::AutoLock lock(_lock);
+  // Kept for the next join when no room takes the picture now.
+  _isPageCameraOff = true;
   PublishImageStreamLocked();
 }
 
@@ -221,6 +223,11 @@ void VideoEngineZelt::PushPlaceholderFrame() {
 
 void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
   pp::AutoLock lock(_lock);
+  _isPageCameraOff = false;
+  UnpublishImageStreamLocked(restartCapture != 0);
+}
+
+void VideoEngineZelt::UnpublishImageStreamLocked(bool restartCapture) {
   // The frame stays for the next start: the picture is drawn only once.
   stopPushVideoTimer();
   if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) sinker->setIsMirror(true);

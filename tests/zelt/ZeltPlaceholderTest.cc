@@ -134,13 +134,16 @@ TEST_F(ZeltPlaceholderTest, ALocalElementEmbeddedAgainShowsThePlaceholderUnmirro
   RunUntil([&] { return ShowsMirroredCamera(); });
 }
 
-TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothing) {
+// The page's word is kept for the next join (the plug-in tests follow it
+// there); nothing changes before.
+TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothingAtOnce) {
   PreviewLocally();
   RunUntil([&] { return ShowsMirroredCamera(); });
   Post(engine_id_, CameraEnable(false));
   EXPECT_TRUE(Camera().capturing) << "not joined";
   EXPECT_TRUE(LocalVideo()->IsMirror());
 
+  Post(engine_id_, CameraEnable(true));
   JoinQuietly(kLocal);
   Sim({{"sim", "connection"}, {"state", "lost"}});
   RunUntil([&] { return adapter().isNetworkAvailable() == 0; });

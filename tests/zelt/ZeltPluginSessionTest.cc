@@ -1,7 +1,8 @@
 // The real QxRTCPlugin.so over the simulated Zelt SDK where one part of a
 // session meets the next: a second join after a leave, a local video
 // element embedded again while the placeholder picture is pushed, a failed
-// preview beside the running camera, and stream marks longer than a mark
+// preview beside the running camera, the page's last word on the camera and
+// the microphone at every publish, and stream marks longer than a mark
 // holds.
 
 #include <gtest/gtest.h>
@@ -59,6 +60,30 @@ class ZeltPluginSessionTest : public ZeltPluginFixture {
   void Leave() {
     Post(engine_, {{"command", "leaveChannel"}});
     zelt::control::Flush();
+  }
+  void Mute(int isMute) {
+    Post(engine_, {{"command", "muteLocalAudioStream"}, {"isMute", isMute}});
+    WaitForPage({{"command", "muteLocalAudioStream"},
+                 {"status", 0},
+                 {"message", isMute ? "Local auido stream is mute." : "Local auido stream is unmute."},
+                 {"isMute", isMute}});
+  }
+  // Joins again, heard afresh.
+  void JoinAfresh() {
+    host_.ClearEvents();
+    Join(engine_, kLocal);
+  }
+  // A guest's preview, for the local element already there.
+  void PreviewAsGuest() {
+    Post(engine_, {{"command", "preview"}, {"uid", kLocal}, {"isGuest", 1}});
+    WaitForPage(kPreviewed);
+  }
+  void ChangeRoleToBroadcaster(bool cameraMask = false) {
+    Post(engine_, {{"command", "changeRole"},
+                   {"uid", kLocal},
+                   {"roleType", 1},
+                   {"enableVideo", 1},
+                   {"enableCameraMask", cameraMask}});
   }
 
   PP_Instance engine_ = 0;
@@ -169,17 +194,6 @@ void PrintTo(const MuteCase& c, std::ostream* os) { *os << c.name; }
 
 class ZeltPluginMuteTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<MuteCase> {
  public:
-  void Mute(int isMute) {
-    Post(engine_, {{"command", "muteLocalAudioStream"}, {"isMute", isMute}});
-    WaitForPage({{"command", "muteLocalAudioStream"},
-                 {"status", 0},
-                 {"message", isMute ? "Local auido stream is mute." : "Local auido stream is unmute."},
-                 {"isMute", isMute}});
-  }
-  void JoinAfresh() {
-    host_.ClearEvents();
-    Join(engine_, kLocal);
-  }
   void MutedBeforeTheJoin() {
     PreviewLocally();
     Mute(1);
@@ -201,6 +215,20 @@ class ZeltPluginMuteTest : public ZeltPluginSessionTest, public ::testing::WithP
     host_.ClearEvents();
     Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
   }
+  void MutedAsAGuestAfterBroadcastingThenBroadcasting() {
+    PreviewLocally();
+    Join(engine_, kLocal);
+    PreviewAsGuest();
+    Mute(1);
+    host_.ClearEvents();
+    ChangeRoleToBroadcaster();
+  }
+  void MutedInTheRoomThenPreviewed() {
+    Join(engine_, kLocal);
+    Mute(1);
+    host_.ClearEvents();
+    PreviewLocally();
+  }
 };
 
 TEST_P(ZeltPluginMuteTest, TheStreamIsPublishedAsThePageLastSaid) {
@@ -218,8 +246,134 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MuteCase{"MutedBeforeTheJoin", &ZeltPluginMuteTest::MutedBeforeTheJoin, true},
                       MuteCase{"UnmutedBetweenTwoJoins", &ZeltPluginMuteTest::UnmutedBetweenTwoJoins, false},
                       MuteCase{"MutedAsAudienceThenBroadcasting", &ZeltPluginMuteTest::MutedAsAudienceThenBroadcasting,
-                               true}),
+                               true},
+                      MuteCase{"MutedAsAGuestAfterBroadcastingThenBroadcasting",
+                               &ZeltPluginMuteTest::MutedAsAGuestAfterBroadcastingThenBroadcasting, true},
+                      MuteCase{"MutedInTheRoomThenPreviewed", &ZeltPluginMuteTest::MutedInTheRoomThenPreviewed, true}),
     [](const ::testing::TestParamInfo<MuteCase>& info) { return std::string(info.param.name); });
+
+// What the camera stream sends, with what the local view shows: the page's
+// last word on the camera ("Cam" off or on, a role change's camera mask)
+// holds at every join, whenever it was given; a guest's preview sends
+// nothing; a broadcaster's preview in a room publishes.
+enum class Sent { kNothing, kCamera, kPlaceholder };
+class ZeltPluginPublishTest;
+struct PublishCase {
+  const char* name;
+  // Answers the local video element once the steps are done.
+  std::function<PP_Instance(ZeltPluginPublishTest&)> steps;
+  Sent sent;
+};
+void PrintTo(const PublishCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginPublishTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<PublishCase> {
+ public:
+  PP_Instance CameraOffBeforeTheFirstJoin() {
+    const PP_Instance local = PreviewLocally();
+    Post(engine_, VideoEnable("Cam", false));
+    Join(engine_, kLocal);
+    return local;
+  }
+  PP_Instance CameraOffBetweenALeaveAndAJoin() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+    Leave();
+    Post(engine_, VideoEnable("Cam", false));
+    JoinAfresh();
+    return local;
+  }
+  PP_Instance CameraOnAgainBetweenALeaveAndAJoin() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    Post(engine_, VideoEnable("Cam", false));
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    Leave();
+    Post(engine_, VideoEnable("Cam", true));
+    JoinAfresh();
+    return local;
+  }
+  PP_Instance CameraMaskBetweenALeaveAndAJoin() {
+    const PP_Instance local = PreviewLocally({{"isGuest", 1}});
+    Join(engine_, kLocal);
+    Leave();
+    ChangeRoleToBroadcaster(true);
+    JoinAfresh();
+    return local;
+  }
+  PP_Instance CameraOffWhileTheConnectionIsLost() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    Sim({{"sim", "connection"}, {"state", "lost"}});
+    zelt::control::Flush();
+    Post(engine_, VideoEnable("Cam", false));
+    Sim({{"sim", "connection"}, {"state", "rejoin"}});
+    zelt::control::Flush();
+    return local;
+  }
+  PP_Instance GuestPreviewAfterBroadcasting() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(CameraStream().published);
+    PreviewAsGuest();
+    Mute(1);
+    return local;
+  }
+  PP_Instance PreviewAfterTheJoin() {
+    Join(engine_, kLocal);
+    return PreviewLocally();
+  }
+  PP_Instance PreviewAfterTheJoinWithTheCameraOff() {
+    Join(engine_, kLocal);
+    Post(engine_, VideoEnable("Cam", false));
+    return PreviewLocally();
+  }
+};
+
+TEST_P(ZeltPluginPublishTest, TheCameraStreamSendsWhatThePageLastSaid) {
+  const PP_Instance local = GetParam().steps(*this);
+  zelt::control::Flush();
+  const zelt::control::SendStreamState camera = CameraStream();
+  switch (GetParam().sent) {
+    case Sent::kNothing:
+      EXPECT_FALSE(camera.published) << "the room neither hears nor sees this user";
+      EXPECT_FALSE(camera.previewing);
+      EXPECT_FALSE(camera.hasRenderer);
+      break;
+    case Sent::kCamera:
+      EXPECT_TRUE(camera.published);
+      EXPECT_TRUE(camera.capturing);
+      EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+      break;
+    case Sent::kPlaceholder: {
+      EXPECT_TRUE(camera.published);
+      EXPECT_FALSE(camera.capturing);
+      EXPECT_TRUE(RunUntil([&] { return CameraStream().pushedFrames > camera.pushedFrames; })) << "pushed";
+      EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginPublishTest,
+    ::testing::Values(
+        PublishCase{"CameraOffBeforeTheFirstJoin", &ZeltPluginPublishTest::CameraOffBeforeTheFirstJoin,
+                    Sent::kPlaceholder},
+        PublishCase{"CameraOffBetweenALeaveAndAJoin", &ZeltPluginPublishTest::CameraOffBetweenALeaveAndAJoin,
+                    Sent::kPlaceholder},
+        PublishCase{"CameraOnAgainBetweenALeaveAndAJoin", &ZeltPluginPublishTest::CameraOnAgainBetweenALeaveAndAJoin,
+                    Sent::kCamera},
+        PublishCase{"CameraMaskBetweenALeaveAndAJoin", &ZeltPluginPublishTest::CameraMaskBetweenALeaveAndAJoin,
+                    Sent::kPlaceholder},
+        PublishCase{"CameraOffWhileTheConnectionIsLost", &ZeltPluginPublishTest::CameraOffWhileTheConnectionIsLost,
+                    Sent::kPlaceholder},
+        PublishCase{"GuestPreviewAfterBroadcasting", &ZeltPluginPublishTest::GuestPreviewAfterBroadcasting,
+                    Sent::kNothing},
+        PublishCase{"PreviewAfterTheJoin", &ZeltPluginPublishTest::PreviewAfterTheJoin, Sent::kCamera},
+        PublishCase{"PreviewAfterTheJoinWithTheCameraOff", &ZeltPluginPublishTest::PreviewAfterTheJoinWithTheCameraOff,
+                    Sent::kPlaceholder}),
+    [](const ::testing::TestParamInfo<PublishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".
