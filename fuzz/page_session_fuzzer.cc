@@ -106,6 +106,7 @@ constexpr const char* kCameraMark = "Cam";
 struct ViewAttributes {
   std::string uid;
   std::string mark = kCameraMark;
+  int engine = 0;  // the engine element it was made under, which takes it along
 };
 ViewAttributes OfView(const std::vector<std::pair<std::string, std::string>>& attributes) {
   ViewAttributes view;
@@ -376,8 +377,14 @@ class SessionPlayer {
     const std::optional<PP_Instance> element = host_.Embed(attributes);
     elements_.push_back(element);
     const bool engine = NamesEngineElement(attributes);
-    views_.push_back(element && !engine ? std::optional<ViewAttributes>(OfView(attributes)) : std::nullopt);
+    std::optional<ViewAttributes> view;
+    if (element && !engine) {
+      view = OfView(attributes);
+      view->engine = engines_made_;
+    }
+    views_.push_back(view);
     if (!element || !engine) return;
+    ++engines_made_;
     // A new engine element starts unmuted, with the camera on, as its page
     // assumes.
     engine_ = *element;
@@ -387,7 +394,9 @@ class SessionPlayer {
   void Remove(PP_Instance element) {
     host_.Remove(element);
     for (size_t i = 0; i < elements_.size(); ++i) {
-      if (element != 0 && elements_[i] == element && views_[i]) words_.ViewRemoved(views_[i]->uid, views_[i]->mark);
+      if (element != 0 && elements_[i] == element && views_[i] && views_[i]->engine == engines_made_ && engine_ != 0) {
+        words_.ViewRemoved(views_[i]->uid, views_[i]->mark);
+      }
     }
     if (element == 0 || element != engine_) return;
     engine_ = 0;
@@ -435,6 +444,7 @@ class SessionPlayer {
   std::vector<std::optional<PP_Instance>> elements_;
   std::vector<std::optional<ViewAttributes>> views_;  // of the video elements, by creation order
   PP_Instance engine_ = 0;  // the live engine element, if any
+  int engines_made_ = 0;
   session_checks::PageWords words_;  // told the live engine element
   int64_t budget_ms_ = kMaxSessionMs;
 };

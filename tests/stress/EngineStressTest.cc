@@ -376,7 +376,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     if (videos_.size() < kMaxVideoElements) {
       if (const std::optional<PP_Instance> camera = host_.Embed(
               {{"type", "application/x-rtc-video"}, {"uid", std::to_string(kLocalUid)}, {"stream", "Cam"}})) {
-        videos_.push_back({*camera, std::to_string(kLocalUid), "Cam"});
+        videos_.push_back({*camera, std::to_string(kLocalUid), "Cam", engines_made_});
         Resize(*camera);
       }
     }
@@ -396,7 +396,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     const std::optional<PP_Instance> video =
         host_.Embed({{"type", "application/x-rtc-video"}, {"uid", uid}, {"stream", mark}});
     if (!video) return;
-    videos_.push_back({*video, uid, mark});
+    videos_.push_back({*video, uid, mark, engines_made_});
     Resize(*video);
   }
 
@@ -415,7 +415,8 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     } else {
       AboutAnotherView("removing a view that is not the camera's", remove);
     }
-    words_.ViewRemoved(video->uid, video->mark);
+    // An element made under an earlier engine element went with it.
+    if (video->engine == engines_made_) words_.ViewRemoved(video->uid, video->mark);
     videos_.erase(video);
   }
 
@@ -500,6 +501,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     PP_Instance instance;
     std::string uid;   // attribute
     std::string mark;  // attribute
+    int engine;        // the engine element it was made under, by count
   };
   std::vector<Video> videos_;
   session_checks::PageWords words_;  // told the live engine element
