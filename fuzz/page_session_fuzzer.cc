@@ -304,6 +304,8 @@ class SessionPlayer {
   // A remote preview answered as done draws the stream it names; a local
   // one takes the role it names.
   void CheckPreview(const Step& step) {
+    // A join reported by now has reached the adapter.
+    zelt::control::FlushDue();
     const nlohmann::json message = MessageOf(step);
     if (step.name == "preview") {
       const bool guest = (session_checks::PageInt(message, "isGuest") & 0xFF) != 0;
