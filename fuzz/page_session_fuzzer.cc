@@ -256,7 +256,8 @@ class SessionPlayer {
  private:
   void Run(const Step& step) {
     if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
-    const bool preview = IsCommandToEngine(step) && (step.name == "previewRemote" || step.name == "preview");
+    const std::string command = IsCommandToEngine(step) ? session_checks::PageText(MessageOf(step), "command") : "";
+    const bool preview = command == "previewRemote" || command == "preview";
     const size_t events_before = preview ? host_.Events().size() : 0;
     std::optional<session_checks::Camera> before;
     if (IsAboutAnotherView(step)) before = session_checks::LocalCamera();
@@ -269,9 +270,9 @@ class SessionPlayer {
       }
     }
     if (!preview) return;
-    if (AnsweredDone(step.name, events_before)) {
-      CheckPreview(step);
-    } else if (step.name == "preview") {
+    if (AnsweredDone(command, events_before)) {
+      CheckPreview(step, command);
+    } else if (command == "preview") {
       words_.PreviewFailed(static_cast<uint32_t>(session_checks::PageInt(MessageOf(step), "uid")));
     }
   }
@@ -279,7 +280,9 @@ class SessionPlayer {
   // A remote preview, or the removal of a video element that cannot be the
   // one the camera draws into.
   bool IsAboutAnotherView(const Step& step) const {
-    if (step.kind == Step::Kind::kCommand) return step.name == "previewRemote";
+    if (step.kind == Step::Kind::kCommand || step.kind == Step::Kind::kPost) {
+      return session_checks::PageText(MessageOf(step), "command") == "previewRemote";
+    }
     if (step.kind != Step::Kind::kRemove || elements_.empty()) return false;
     const std::optional<ViewAttributes>& view = views_[step.element % views_.size()];
     return view && !words_.MayBeTheCamerasView(view->uid, view->mark);
@@ -303,11 +306,11 @@ class SessionPlayer {
 
   // A remote preview answered as done draws the stream it names; a local
   // one takes the role it names.
-  void CheckPreview(const Step& step) {
+  void CheckPreview(const Step& step, const std::string& command) {
     // A join reported by now has reached the adapter.
     zelt::control::FlushDue();
     const nlohmann::json message = MessageOf(step);
-    if (step.name == "preview") {
+    if (command == "preview") {
       const bool guest = (session_checks::PageInt(message, "isGuest") & 0xFF) != 0;
       FailOnAny("a preview does not take its role", session_checks::PreviewRoleNotTaken(guest));
       return;

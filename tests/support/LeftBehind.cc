@@ -120,10 +120,6 @@ bool PageFlag(const nlohmann::json& message, const char* key) {
   return found != message.end() && found->is_boolean() && found->get<bool>();
 }
 
-std::string PageText(const nlohmann::json& message, const char* key) {
-  const auto found = message.find(key);
-  return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 constexpr int kBroadcaster = 1;
 constexpr int kAudience = 2;
@@ -301,6 +297,11 @@ int32_t PageInt(const nlohmann::json& message, const char* key) {
   if (d < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   if (d > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(d)));
+}
+
+std::string PageText(const nlohmann::json& message, const char* key) {
+  const auto found = message.find(key);
+  return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 bool Camera::operator==(const Camera& other) const {

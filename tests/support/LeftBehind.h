@@ -138,6 +138,7 @@ bool CameraMissing();
 // How the plug-in reads a page message's key as an integer and an element
 // attribute as a number, and cuts a mark.
 int32_t PageInt(const nlohmann::json& message, const char* key);
+std::string PageText(const nlohmann::json& message, const char* key);
 uint32_t AttributeUid(std::string_view text);
 std::string CutMark(std::string_view mark);
 
