@@ -115,6 +115,19 @@ void ZeltSubscriptions(const zelt::control::EngineState& state, const PageWords&
   }
 }
 
+// A renderer read back from an engine that only the engine and this read
+// hold: the plug-in let go of it.
+bool OnlyTheEngineHolds(const std::shared_ptr<const void>& renderer) { return renderer && renderer.use_count() <= 2; }
+
+void CameraRenderersLetGo(std::vector<std::string>& wrong) {
+  if (agora::control::EngineInUse() && OnlyTheEngineHolds(agora::control::LocalRenderer())) {
+    wrong.push_back("Agora: the camera draws into a renderer the plug-in has let go");
+  }
+  if (OnlyTheEngineHolds(zelt::control::CameraRenderer())) {
+    wrong.push_back("Zelt: the camera stream draws into a renderer the plug-in has let go");
+  }
+}
+
 bool PageFlag(const nlohmann::json& message, const char* key) {
   const auto found = message.find(key);
   return found != message.end() && found->is_boolean() && found->get<bool>();
@@ -234,6 +247,7 @@ std::vector<std::string> WordsNotFollowed(const PageWords& words) {
     ZeltCameraWord(*camera, words, wrong);
   }
   if (state.running) ZeltSubscriptions(state, words, wrong);
+  CameraRenderersLetGo(wrong);
   return wrong;
 }
 

@@ -98,6 +98,8 @@ class PageWords {
 //   stand in while the camera was refused since that word);
 // - Zelt: every subscribed receive stream draws into a renderer and is one
 //   the page still has a view for.
+// - the camera draws into no renderer the plug-in has let go (one the
+//   engine alone still holds, which no element can ever show).
 std::vector<std::string> WordsNotFollowed(const PageWords& words);
 
 // After a "previewRemote" the plug-in answered as done: the Zelt stream of
