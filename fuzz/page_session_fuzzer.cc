@@ -7,8 +7,9 @@
 // the page is a strict JSON object, no page value or resource is left
 // alive, and the stand-ins are back where a fresh process starts them.
 // Whenever an engine element is gone, nothing of it may go on in the
-// engines (LeftBehind.h); while one lives, what its engine publishes must
-// follow the page's last successful mute command.
+// engines (LeftBehind.h); while one lives, what its engine does must follow
+// what the page told it (its mute, its camera word, its remote views), as
+// read from the messages sent, not from the plug-in's answers.
 //
 // scripts/test runs it for a minute; README.md says how to run it longer.
 
@@ -50,6 +51,8 @@ constexpr int64_t kMaxSessionMs = 30000;
 constexpr int64_t kMinViewSide = -16;
 constexpr int64_t kMaxViewSide = 160;
 constexpr size_t kMaxElements = 10;
+// Real time a due frame of the placeholder may take to arrive.
+constexpr auto kPushWait = std::chrono::seconds(10);
 
 // Calls the sim step "fail" can make fail, by engine; each session ends by
 // letting all of them succeed again.
@@ -98,26 +101,77 @@ bool NamesEngineElement(const std::vector<std::pair<std::string, std::string>>& 
 
 constexpr const char* kCameraMark = "Cam";
 
-// A video element's stream mark: the last "stream" attribute, else the
-// camera's.
-std::string StreamMark(const std::vector<std::pair<std::string, std::string>>& attributes) {
+// A video element's user and stream mark as the plug-in takes them: the
+// last "uid" attribute, and the last "stream" attribute, else the camera's.
+struct ViewAttributes {
+  std::string uid;
   std::string mark = kCameraMark;
+  int engine = 0;  // the engine element it was made under, which takes it along
+};
+ViewAttributes OfView(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  ViewAttributes view;
   for (const auto& [name, value] : attributes) {
-    if (CText(name) == "stream") mark = CText(value);
+    if (CText(name) == "uid") view.uid = CText(value);
+    if (CText(name) == "stream") view.mark = CText(value);
   }
-  return mark;
+  return view;
 }
 
-// The page's mute as it stands after a successful "muteLocalAudioStream"
-// answer in the text, if it is one.
-std::optional<bool> MuteAnswer(const std::string& text) {
-  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!answer.is_object() || answer.value("command", nlohmann::json()) != "muteLocalAudioStream" ||
-      answer.value("status", nlohmann::json()) != 0 || !answer.contains("isMute") || !answer["isMute"].is_number()) {
-    return std::nullopt;
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)nlohmann::json(text).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
   }
-  return answer["isMute"].get<double>() > 0;
 }
+
+// A page value as the plug-in receives it, in JSON: a text that is not
+// UTF-8 arrives as null, an entry under such a key not at all, and the
+// kinds JSON lacks read as null does.
+nlohmann::json AsReceived(const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::kBool: return value.flag;
+    case Value::Kind::kInt: return value.integer;
+    case Value::Kind::kDouble: return value.real;
+    case Value::Kind::kText: return IsUtf8(value.text) ? nlohmann::json(value.text) : nlohmann::json();
+    case Value::Kind::kDictionary: {
+      nlohmann::json object = nlohmann::json::object();
+      for (const auto& [key, item] : value.entries) {
+        if (IsUtf8(key)) object[key] = AsReceived(item);
+      }
+      return object;
+    }
+    case Value::Kind::kArray: {
+      nlohmann::json array = nlohmann::json::array();
+      for (const Value& item : value.elements) array.push_back(AsReceived(item));
+      return array;
+    }
+    default: return nullptr;
+  }
+}
+
+// The page message a command or post step sends, as the plug-in receives it.
+nlohmann::json MessageOf(const Step& step) {
+  if (step.kind == Step::Kind::kPost) return AsReceived(step.value);
+  Value::Entry command{"command", {}};
+  command.value.kind = Value::Kind::kText;
+  command.value.text = step.name;
+  Value message = step.value;
+  message.kind = Value::Kind::kDictionary;
+  message.entries.insert(message.entries.begin(), command);
+  return AsReceived(message);
+}
+
+// Whether a text is the plug-in's answer that a command of that name was done.
+bool Done(const std::string& text, const char* command) {
+  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  return answer.is_object() && answer.value("command", nlohmann::json()) == command &&
+         answer.value("status", nlohmann::json()) == 0;
+}
+
+// Frames of the placeholder come once a period of this.
+constexpr int64_t kPushPeriodMs = 67;
 
 // What lives for the whole run: one browser side, the plug-in library
 // loaded once (each session initialises and shuts down its module).
@@ -192,7 +246,7 @@ class SessionPlayer {
     Embed({{"type", kEngineMimeType}, {"enginetype", session.engine_type}});
     for (const Step& step : session.steps) {
       Run(step);
-      CheckMute();
+      CheckWords();
     }
     Trace(host_.NowMs(), "teardown", "");
     TearDown(session.teardown);
@@ -202,36 +256,90 @@ class SessionPlayer {
  private:
   void Run(const Step& step) {
     if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
-    if (!IsAboutAnotherView(step)) {
-      Play(step);
-      return;
-    }
-    const std::string before = session_checks::LocalCamera();
+    const std::string command = IsCommandToEngine(step) ? session_checks::PageText(MessageOf(step), "command") : "";
+    const bool preview = command == "previewRemote" || command == "preview";
+    const size_t events_before = preview ? host_.Events().size() : 0;
+    std::optional<session_checks::Camera> before;
+    if (IsAboutAnotherView(step)) before = session_checks::LocalCamera();
     Play(step);
-    zelt::control::FlushDue();
-    const std::string after = session_checks::LocalCamera();
-    if (after != before) Fail("a step about another view changed the camera", before + " became " + after);
+    if (before) {
+      zelt::control::FlushDue();
+      const session_checks::Camera after = session_checks::LocalCamera();
+      if (!(after == *before)) {
+        Fail("a step about another view changed the camera", session_checks::CameraChange(*before, after));
+      }
+    }
+    if (!preview) return;
+    if (AnsweredDone(command, events_before)) {
+      CheckPreview(step, command);
+    } else if (command == "preview") {
+      words_.PreviewFailed(static_cast<uint32_t>(session_checks::PageInt(MessageOf(step), "uid")));
+    }
   }
 
-  // A remote preview, or the removal of a video element whose mark is not
-  // the camera's.
+  // A remote preview, or the removal of a video element that cannot be the
+  // one the camera draws into.
   bool IsAboutAnotherView(const Step& step) const {
-    if (step.kind == Step::Kind::kCommand) return step.name == "previewRemote";
+    if (step.kind == Step::Kind::kCommand || step.kind == Step::Kind::kPost) {
+      return session_checks::PageText(MessageOf(step), "command") == "previewRemote";
+    }
     if (step.kind != Step::Kind::kRemove || elements_.empty()) return false;
-    const std::optional<std::string>& mark = marks_[step.element % marks_.size()];
-    return mark && *mark != kCameraMark;
+    const std::optional<ViewAttributes>& view = views_[step.element % views_.size()];
+    return view && !words_.MayBeTheCamerasView(view->uid, view->mark);
+  }
+
+  bool IsCommandToEngine(const Step& step) const {
+    return (step.kind == Step::Kind::kCommand || step.kind == Step::Kind::kPost) && engine_ != 0 &&
+           Element(step.element) == engine_;
+  }
+
+  // Whether the engine element answered since that a command of this name
+  // was done.
+  bool AnsweredDone(const std::string& command, size_t events_before) const {
+    const std::vector<host::HostEvent> events = host_.Events();
+    return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(events_before), events.end(),
+                       [&](const host::HostEvent& event) {
+                         return event.kind == host::HostEvent::Kind::kPage && event.is_text &&
+                                event.instance == engine_ && Done(event.text, command.c_str());
+                       });
+  }
+
+  // A remote preview answered as done draws the stream it names; a local
+  // one takes the role it names.
+  void CheckPreview(const Step& step, const std::string& command) {
+    // A join reported by now has reached the adapter.
+    zelt::control::FlushDue();
+    const nlohmann::json message = MessageOf(step);
+    if (command == "preview") {
+      const bool guest = (session_checks::PageInt(message, "isGuest") & 0xFF) != 0;
+      FailOnAny("a preview does not take its role", session_checks::PreviewRoleNotTaken(guest));
+      return;
+    }
+    const nlohmann::json uid = message.value("uid", nlohmann::json());
+    const nlohmann::json mark = message.value("streamMark", nlohmann::json());
+    // Other readings of the user are the plug-in's own business.
+    if (!uid.is_number_integer() || uid.get<int64_t>() <= 0 || uid.get<int64_t>() > INT32_MAX || !mark.is_string()) {
+      return;
+    }
+    FailOnAny("a remote preview draws nothing",
+              session_checks::RemotePreviewNotSubscribed(static_cast<uint32_t>(uid.get<int64_t>()),
+                                                         session_checks::CutMark(mark.get<std::string>())));
   }
 
   void Play(const Step& step) {
     switch (step.kind) {
       case Step::Kind::kCommand: {
+        if (IsCommandToEngine(step)) words_.Command(MessageOf(step));
         PP_Var message = host_.vars().MakeDictionary();
         Set(host_.vars(), message, "command", host_.vars().MakeString(step.name));
         for (const auto& [key, item] : step.value.entries) Set(host_.vars(), message, key, ToVar(host_.vars(), item));
         host_.PostToPlugin(Element(step.element), message);
         break;
       }
-      case Step::Kind::kPost: host_.PostToPlugin(Element(step.element), ToVar(host_.vars(), step.value)); break;
+      case Step::Kind::kPost:
+        if (IsCommandToEngine(step)) words_.Command(MessageOf(step));
+        host_.PostToPlugin(Element(step.element), ToVar(host_.vars(), step.value));
+        break;
       case Step::Kind::kSim: {
         nlohmann::json sim = fuzz::ToJson(step.value);
         sim["sim"] = step.name;
@@ -274,46 +382,54 @@ class SessionPlayer {
     const std::optional<PP_Instance> element = host_.Embed(attributes);
     elements_.push_back(element);
     const bool engine = NamesEngineElement(attributes);
-    marks_.push_back(element && !engine ? std::optional<std::string>(StreamMark(attributes)) : std::nullopt);
+    std::optional<ViewAttributes> view;
+    if (element && !engine) {
+      view = OfView(attributes);
+      view->engine = engines_made_;
+    }
+    views_.push_back(view);
     if (!element || !engine) return;
-    // A new engine element starts unmuted, as its page assumes.
+    ++engines_made_;
+    // A new engine element starts unmuted, with the camera on, as its page
+    // assumes.
     engine_ = *element;
-    page_mute_ = false;
-    microphone_was_missing_ = false;
+    words_.Reset();
   }
 
   void Remove(PP_Instance element) {
     host_.Remove(element);
+    for (size_t i = 0; i < elements_.size(); ++i) {
+      if (element != 0 && elements_[i] == element && views_[i] && views_[i]->engine == engines_made_ && engine_ != 0) {
+        words_.ViewRemoved(views_[i]->uid, views_[i]->mark);
+      }
+    }
     if (element == 0 || element != engine_) return;
     engine_ = 0;
     FailOnAny("an engine element left behind", session_checks::LeftBehindOnceSettled(host_));
   }
 
-  // What the engine publishes now against the page's last mute command,
-  // once the engine has run what is due.
-  void CheckMute() {
-    const std::vector<host::HostEvent> events = host_.Events();
-    for (size_t i = events_seen_; i < events.size(); ++i) {
-      const host::HostEvent& event = events[i];
-      if (event.kind != host::HostEvent::Kind::kPage || !event.is_text || event.instance != engine_) continue;
-      if (const std::optional<bool> mute = MuteAnswer(event.text)) {
-        page_mute_ = *mute;
-        microphone_was_missing_ = false;
-      }
-    }
-    events_seen_ = events.size();
+  // What the engine does now against what the page told it, once the
+  // engine has run what is due.
+  void CheckWords() {
+    words_.NoteDevices();
     if (engine_ == 0) return;
     zelt::control::FlushDue();
-    microphone_was_missing_ = microphone_was_missing_ || session_checks::MicrophoneMissing();
-    FailOnAny("the engine does not follow the page's mute",
-              session_checks::MuteNotFollowed(page_mute_, microphone_was_missing_));
+    FailOnAny("the engine does not follow the page", session_checks::WordsNotFollowed(words_));
   }
 
   void Advance(int64_t ms) {
     const int64_t by = std::clamp<int64_t>(ms, 0, std::min(kMaxAdvanceMs, budget_ms_));
     budget_ms_ -= by;
+    const bool pushing = session_checks::ZeltPushesThePlaceholder();
+    const uint64_t pushed = session_checks::ZeltPushedFrames();
     ns::control::AdvanceClock(std::chrono::milliseconds(by));
     host_.RunFor(kSettle);
+    // While the placeholder stands in for the camera, its frames go on.
+    if (pushing && by >= kPushPeriodMs && session_checks::ZeltPushesThePlaceholder() &&
+        !host_.RunUntil([&] { return session_checks::ZeltPushedFrames() > pushed; }, kPushWait)) {
+      Fail("the placeholder stands in for the camera, but no frame of it is pushed",
+           std::to_string(by) + " ms on the clock");
+    }
   }
 
   void TearDown(fuzz::Teardown teardown) {
@@ -331,11 +447,10 @@ class SessionPlayer {
   Browser& browser_;
   host::Host& host_;
   std::vector<std::optional<PP_Instance>> elements_;
-  std::vector<std::optional<std::string>> marks_;  // of the video elements, by creation order
+  std::vector<std::optional<ViewAttributes>> views_;  // of the video elements, by creation order
   PP_Instance engine_ = 0;  // the live engine element, if any
-  bool page_mute_ = false;  // by the last successful mute command
-  bool microphone_was_missing_ = false;  // at some step since
-  size_t events_seen_ = 0;
+  int engines_made_ = 0;
+  session_checks::PageWords words_;  // told the live engine element
   int64_t budget_ms_ = kMaxSessionMs;
 };
 

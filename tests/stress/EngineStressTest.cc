@@ -8,8 +8,10 @@
 // rounds and is sure to be set up (preview), joined, shared and left before
 // it is removed, whatever else the dice do meanwhile. No sanitizer report,
 // every text posted to the page is a JSON object, no page value outlives
-// the module, and nothing of an engine element goes on in the engines once
-// it is gone (LeftBehind.h).
+// the module, nothing of an engine element goes on in the engines once it
+// is gone, while it lives its engine follows what the page told it (mute,
+// camera word, remote views), and a step about another view leaves the
+// local camera as it was (LeftBehind.h).
 //
 // Each case runs at least its rounds (every engine type met several times
 // from set-up to teardown) and at least BRINDLE_STRESS_SECONDS (default 3);
@@ -55,8 +57,10 @@ constexpr int kRoundsPerEngine = 5;
 // Engine elements of each engine type a case makes at least, one after
 // the other.
 constexpr int kEnginesPerType = 3;
-// The first few engine elements that leave something behind are reported.
+// The first few engine elements that leave something behind are reported,
+// and the first few steps after which the engine does not follow the page.
 constexpr int kLeftBehindReports = 3;
+constexpr int kNotFollowedReports = 3;
 // How many steering steps may wait for the steering thread.
 constexpr int kMaxPendingSteps = 2;
 
@@ -293,7 +297,38 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
         host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(engine_type_)}});
     ASSERT_TRUE(engine.has_value()) << "engine type " << engine_type_;
     engine_ = *engine;
+    words_.Reset();
     ++engines_made_;
+  }
+
+  // A page message to the engine element, noted as the page's word.
+  void Post(const json& message) {
+    words_.Command(message);
+    host_.PostJsonToPlugin(engine_, message);
+  }
+
+  // What the engine does now against what the page told it.
+  void CheckWords(const char* after) {
+    words_.NoteDevices();
+    zelt::control::FlushDue();
+    const std::vector<std::string> wrong = session_checks::WordsNotFollowed(words_);
+    if (wrong.empty() || not_followed_reports_ >= kNotFollowedReports) return;
+    ++not_followed_reports_;
+    ADD_FAILURE() << "engine element " << engines_made_ << " (type " << engine_type_ << "), after " << after
+                  << ": " << ::testing::PrintToString(wrong);
+  }
+
+  // Runs a step about another view: the local camera stays as it was.
+  template <typename Step>
+  void AboutAnotherView(const char* what, Step&& step) {
+    const session_checks::Camera before = session_checks::LocalCamera();
+    step();
+    zelt::control::FlushDue();
+    const session_checks::Camera after = session_checks::LocalCamera();
+    if (after == before || camera_reports_ >= kNotFollowedReports) return;
+    ++camera_reports_;
+    ADD_FAILURE() << what << " changed the camera (engine type " << engine_type_
+                  << "): " << session_checks::CameraChange(before, after);
   }
 
   // The engine element goes (taking the plug-in's video elements with it;
@@ -321,14 +356,14 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     if (round_of_engine == 0) {
       SetUpPreview();
     } else if (round_of_engine == 1) {
-      host_.PostJsonToPlugin(engine_, {{"command", "joinChannel"}, {"uId", kLocalUid}, {"cId", "room-1"}, {"cKey", "key"}});
+      Post({{"command", "joinChannel"}, {"uId", kLocalUid}, {"cId", "room-1"}, {"cKey", "key"}});
       ++phases_.joins;
     } else if (round_of_engine == 2) {
-      host_.PostJsonToPlugin(engine_, {{"command", "msg_w2n_set_recConfig"}, {"h", 360}, {"fps", 10}});
-      host_.PostJsonToPlugin(engine_, {{"command", "msg_w2n_set_video_enable"}, {"enable", true}, {"streamMark", "Rec"}});
+      Post({{"command", "msg_w2n_set_recConfig"}, {"h", 360}, {"fps", 10}});
+      Post({{"command", "msg_w2n_set_video_enable"}, {"enable", true}, {"streamMark", "Rec"}});
       ++phases_.shares;
     } else if (round_of_engine == kRoundsPerEngine - 1) {
-      host_.PostJsonToPlugin(engine_, {{"command", "leaveChannel"}});
+      Post({{"command", "leaveChannel"}});
       ++phases_.leaves;
     }
   }
@@ -341,11 +376,11 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     if (videos_.size() < kMaxVideoElements) {
       if (const std::optional<PP_Instance> camera = host_.Embed(
               {{"type", "application/x-rtc-video"}, {"uid", std::to_string(kLocalUid)}, {"stream", "Cam"}})) {
-        videos_.push_back(*camera);
+        videos_.push_back({*camera, std::to_string(kLocalUid), "Cam", engines_made_});
         Resize(*camera);
       }
     }
-    host_.PostJsonToPlugin(engine_, {{"command", "preview"},
+    Post({{"command", "preview"},
                                      {"uid", kLocalUid},
                                      {"isTeacher", 1},
                                      {"cameraDeviceId", "camera-1"},
@@ -356,11 +391,12 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
 
   void EmbedVideo() {
     if (videos_.size() >= kMaxVideoElements) return;
-    const uint32_t uid = dice_.Chance(25) ? kLocalUid : RemoteUid(dice_);
+    const std::string uid = std::to_string(dice_.Chance(25) ? kLocalUid : RemoteUid(dice_));
+    const std::string mark = Mark(dice_);
     const std::optional<PP_Instance> video =
-        host_.Embed({{"type", "application/x-rtc-video"}, {"uid", std::to_string(uid)}, {"stream", Mark(dice_)}});
+        host_.Embed({{"type", "application/x-rtc-video"}, {"uid", uid}, {"stream", mark}});
     if (!video) return;
-    videos_.push_back(*video);
+    videos_.push_back({*video, uid, mark, engines_made_});
     Resize(*video);
   }
 
@@ -368,13 +404,20 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   // mostly pixels, and rounds are what meet the engines' phases.
   void Resize(PP_Instance video) { host_.ChangeView(video, dice_.Between(40, 200), dice_.Between(30, 150)); }
 
-  PP_Instance AnyVideo() { return videos_.empty() ? 0 : dice_.Pick(videos_); }
+  PP_Instance AnyVideo() { return videos_.empty() ? 0 : dice_.Pick(videos_).instance; }
 
   void RemoveVideo() {
-    const PP_Instance video = AnyVideo();
-    if (video == 0) return;
-    host_.Remove(video);
-    videos_.erase(std::find(videos_.begin(), videos_.end(), video));
+    if (videos_.empty()) return;
+    const auto video = videos_.begin() + dice_.Below(static_cast<int>(videos_.size()));
+    const auto remove = [&] { host_.Remove(video->instance); };
+    if (words_.MayBeTheCamerasView(video->uid, video->mark)) {
+      remove();
+    } else {
+      AboutAnotherView("removing a view that is not the camera's", remove);
+    }
+    // An element made under an earlier engine element went with it.
+    if (video->engine == engines_made_) words_.ViewRemoved(video->uid, video->mark);
+    videos_.erase(video);
   }
 
   void PostCommand() {
@@ -382,7 +425,12 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       host_.PostToPlugin(engine_, host_.vars().MakeString("not a dictionary"));
       return;
     }
-    host_.PostJsonToPlugin(engine_, PageCommand(dice_));
+    const json command = PageCommand(dice_);
+    if (command["command"] == "previewRemote") {
+      AboutAnotherView("a remote preview", [&] { Post(command); });
+    } else {
+      Post(command);
+    }
   }
 
   void Authorize() {
@@ -392,6 +440,9 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   }
 
   enum class Action { kCommand, kSim, kAuthorize, kEmbed, kResize, kLoseContext, kRemove, kRun };
+  static constexpr const char* kActionNames[] = {"a page command", "a sim step",  "an authorization",
+                                                 "an embed",       "a resize",    "a lost context",
+                                                 "a removal",      "a run of the loop"};
 
   void Do(Action action) {
     switch (action) {
@@ -408,6 +459,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       case Action::kRemove: RemoveVideo(); break;
       case Action::kRun: host_.RunFor(std::chrono::milliseconds(dice_.Between(1, 8))); break;
     }
+    CheckWords(kActionNames[static_cast<size_t>(action)]);
   }
 
   // How often each action comes in a round.
@@ -419,7 +471,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
 
   // Everything goes, in the order a closing page lets it go.
   void CloseThePage() {
-    for (PP_Instance video : videos_) host_.Remove(video);
+    for (const Video& video : videos_) host_.Remove(video.instance);
     videos_.clear();
     RemoveEngine();
     host_.ShutdownModule();
@@ -445,9 +497,18 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   Dice dice_{0};
   PP_Instance engine_ = 0;
   int engine_type_ = 0;  // of engine_
-  std::vector<PP_Instance> videos_;
+  struct Video {
+    PP_Instance instance;
+    std::string uid;   // attribute
+    std::string mark;  // attribute
+    int engine;        // the engine element it was made under, by count
+  };
+  std::vector<Video> videos_;
+  session_checks::PageWords words_;  // told the live engine element
   int engines_made_ = 0;
   int left_behind_reports_ = 0;
+  int not_followed_reports_ = 0;
+  int camera_reports_ = 0;
   Phases phases_;
 };
 

@@ -1,6 +1,9 @@
 #include "LeftBehind.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "AVFoundation/AVCaptureDevice.h"
@@ -65,16 +68,75 @@ void AgoraMute(bool mute, std::vector<std::string>& wrong) {
   }
 }
 
-void ZeltMute(bool mute, bool microphone_was_missing, std::vector<std::string>& wrong) {
-  const zelt::control::EngineState state = zelt::control::State();
-  if (!state.running || state.room != zelt::control::RoomState::kJoined) return;
+// The Zelt camera stream while published in the joined room, or null.
+const zelt::control::SendStreamState* PublishedCamera(const zelt::control::EngineState& state) {
+  if (!state.running || state.room != zelt::control::RoomState::kJoined) return nullptr;
   const auto camera = std::find_if(state.sendStreams.begin(), state.sendStreams.end(),
                                    [](const zelt::control::SendStreamState& s) { return !s.desktop; });
-  if (camera == state.sendStreams.end() || !camera->published || camera->audioMute == mute) return;
-  if (camera->audioMute && microphone_was_missing) return;
-  wrong.push_back(std::string("Zelt: the camera stream publishes its audio ") + MuteWord(camera->audioMute) +
-                  ", the page's last word " + MuteWord(mute));
+  return camera != state.sendStreams.end() && camera->published ? &*camera : nullptr;
 }
+
+void ZeltMute(const zelt::control::SendStreamState& camera, const PageWords& words, std::vector<std::string>& wrong) {
+  if (camera.audioMute == words.mute() || (camera.audioMute && words.microphone_was_missing())) return;
+  wrong.push_back(std::string("Zelt: the camera stream publishes its audio ") + MuteWord(camera.audioMute) +
+                  ", the page's last word " + MuteWord(words.mute()));
+}
+
+void ZeltCameraWord(const zelt::control::SendStreamState& camera, const PageWords& words,
+                    std::vector<std::string>& wrong) {
+  if (!words.camera_on()) return;
+  if (camera.capturing && !*words.camera_on()) {
+    wrong.push_back("Zelt: the camera stream sends the camera, the page's last word has it off");
+  } else if (!camera.capturing && *words.camera_on() && !words.camera_was_missing()) {
+    wrong.push_back("Zelt: the camera stream sends the placeholder, the page's last word has the camera on");
+  }
+}
+
+std::string StreamKey(uint64_t uid, const std::string& name) { return std::to_string(uid) + " " + name; }
+
+// The mark of a stream the room names "<uid>_<mark>".
+std::string MarkOfStreamName(uint64_t uid, const std::string& name) {
+  const std::string prefix = std::to_string(uid) + "_";
+  return name.rfind(prefix, 0) == 0 ? CutMark(std::string_view(name).substr(prefix.size())) : std::string();
+}
+
+void ZeltSubscriptions(const zelt::control::EngineState& state, const PageWords& words,
+                       std::vector<std::string>& wrong) {
+  for (const zelt::control::RecvStreamState& stream : state.recvStreams) {
+    if (!stream.subscribed) continue;
+    if (!stream.hasRenderer) wrong.push_back("Zelt: stream " + StreamKey(stream.uid, stream.streamName) +
+                                             " is subscribed without a renderer");
+    const std::pair<uint32_t, std::string> view(static_cast<uint32_t>(stream.uid),
+                                                MarkOfStreamName(stream.uid, stream.streamName));
+    if (!words.remote_views().contains(view)) {
+      wrong.push_back("Zelt: stream " + StreamKey(stream.uid, stream.streamName) +
+                      " is subscribed, but the page has no view of it");
+    }
+  }
+}
+
+// A renderer read back from an engine that only the engine and this read
+// hold: the plug-in let go of it.
+bool OnlyTheEngineHolds(const std::shared_ptr<const void>& renderer) { return renderer && renderer.use_count() <= 2; }
+
+void CameraRenderersLetGo(std::vector<std::string>& wrong) {
+  if (agora::control::EngineInUse() && OnlyTheEngineHolds(agora::control::LocalRenderer())) {
+    wrong.push_back("Agora: the camera draws into a renderer the plug-in has let go");
+  }
+  if (OnlyTheEngineHolds(zelt::control::CameraRenderer())) {
+    wrong.push_back("Zelt: the camera stream draws into a renderer the plug-in has let go");
+  }
+}
+
+bool PageFlag(const nlohmann::json& message, const char* key) {
+  const auto found = message.find(key);
+  return found != message.end() && found->is_boolean() && found->get<bool>();
+}
+
+
+constexpr int kBroadcaster = 1;
+constexpr int kAudience = 2;
+constexpr const char* kCameraMark = "Cam";
 
 }  // namespace
 
@@ -97,35 +159,233 @@ std::vector<std::string> LeftBehindOnceSettled(host::Host& host, std::chrono::mi
   return wrong;
 }
 
-std::vector<std::string> MuteNotFollowed(bool mute, bool microphone_was_missing) {
+void PageWords::Reset() { *this = PageWords(); }
+
+void PageWords::Command(const nlohmann::json& message) {
+  NoteDevices();
+  if (!message.is_object()) return;
+  const std::string command = PageText(message, "command");
+  if (command == "muteLocalAudioStream") {
+    mute_ = PageInt(message, "isMute") > 0;
+    microphone_was_missing_ = MicrophoneMissing();
+  } else if (command == "msg_w2n_set_video_enable") {
+    if (PageText(message, "streamMark") != kCameraMark) return;
+    camera_on_ = PageFlag(message, "enable");
+    camera_was_missing_ = CameraMissing();
+  } else if (command == "preview") {
+    const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
+    if (uid == 0) return;
+    camera_users_.insert(uid);
+    camera_views_[uid] = Known::kYes;
+    if ((PageInt(message, "isGuest") & 0xFF) != 0) {
+      role_ = Role::kAudience;
+    } else if (!CameraMissing() || !MicrophoneMissing()) {
+      role_ = Role::kBroadcaster;
+    } else {
+      camera_views_[uid] = Known::kNo;  // the failed preview destroys it
+    }
+  } else if (command == "changeRole") {
+    const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
+    if (uid == 0) return;
+    camera_users_.insert(uid);
+    ChangeRole(uid, PageInt(message, "roleType"), PageFlag(message, "enableCameraMask"));
+  } else if (command == "previewRemote") {
+    const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
+    if (uid == 0) return;
+    const std::string mark = CutMark(PageText(message, "streamMark"));
+    remote_views_.emplace(uid, mark);
+    // A view made for it may stay or go with the preview's outcome.
+    if (mark == kCameraMark && camera_views_[uid] == Known::kNo) camera_views_[uid] = Known::kUnknown;
+  }
+}
+
+void PageWords::ChangeRole(uint32_t uid, int32_t role, bool mask) {
+  // Without a way to capture, or to the role it has, nothing changes.
+  const bool may_capture = !CameraMissing() || !MicrophoneMissing();
+  Known& view = camera_views_[uid];
+  if (role == kBroadcaster) {
+    view = Known::kYes;  // made when missing
+    if (role_ == Role::kBroadcaster || !may_capture) return;
+    const std::optional<bool> word = !mask;
+    if (role_ == Role::kUnknown && camera_on_ != word) {
+      camera_on_ = std::nullopt;
+    } else {
+      camera_on_ = word;
+      camera_was_missing_ = CameraMissing();
+    }
+    role_ = Role::kBroadcaster;
+    return;
+  }
+  if (role != kAudience || view == Known::kNo || role_ == Role::kAudience || !may_capture) return;
+  role_ = view == Known::kYes ? Role::kAudience : Role::kUnknown;
+}
+
+void PageWords::PreviewFailed(uint32_t uid) { camera_views_[uid] = Known::kNo; }
+
+void PageWords::ViewRemoved(std::string_view uid_attribute, std::string_view mark_attribute) {
+  const uint32_t uid = AttributeUid(uid_attribute);
+  const std::string mark = CutMark(mark_attribute);
+  remote_views_.erase({uid, mark});
+  if (mark == kCameraMark) camera_views_[uid] = Known::kNo;
+}
+
+void PageWords::NoteDevices() {
+  microphone_was_missing_ = microphone_was_missing_ || MicrophoneMissing();
+  camera_was_missing_ = camera_was_missing_ || CameraMissing();
+}
+
+bool PageWords::MayBeTheCamerasView(std::string_view uid_attribute, std::string_view mark_attribute) const {
+  return CutMark(mark_attribute) == kCameraMark && camera_users_.contains(AttributeUid(uid_attribute));
+}
+
+std::vector<std::string> WordsNotFollowed(const PageWords& words) {
   std::vector<std::string> wrong;
-  AgoraMute(mute, wrong);
-  ZeltMute(mute, microphone_was_missing, wrong);
+  AgoraMute(words.mute(), wrong);
+  const zelt::control::EngineState state = zelt::control::State();
+  if (const zelt::control::SendStreamState* camera = PublishedCamera(state)) {
+    ZeltMute(*camera, words, wrong);
+    ZeltCameraWord(*camera, words, wrong);
+  }
+  if (state.running) ZeltSubscriptions(state, words, wrong);
+  CameraRenderersLetGo(wrong);
   return wrong;
 }
 
-std::string LocalCamera() {
-  std::string camera;
+std::vector<std::string> RemotePreviewNotSubscribed(uint32_t uid, const std::string& mark) {
+  const zelt::control::EngineState state = zelt::control::State();
+  if (!state.running) return {};
+  for (const zelt::control::RecvStreamState& stream : state.recvStreams) {
+    if (stream.uid == uid && MarkOfStreamName(stream.uid, stream.streamName) == mark && stream.subscribed &&
+        stream.hasRenderer) {
+      return {};
+    }
+  }
+  return {"Zelt: the preview of " + std::to_string(uid) + " \"" + mark +
+          "\" was answered as done, but no such stream is subscribed into a renderer"};
+}
+
+std::vector<std::string> PreviewRoleNotTaken(bool guest) {
+  const zelt::control::EngineState state = zelt::control::State();
+  if (!state.running || state.room != zelt::control::RoomState::kJoined) return {};
+  const auto camera = std::find_if(state.sendStreams.begin(), state.sendStreams.end(),
+                                   [](const zelt::control::SendStreamState& s) { return !s.desktop; });
+  const bool published = camera != state.sendStreams.end() && camera->published;
+  if (!guest) {
+    if (published) return {};
+    return {"Zelt: a preview in the room was answered as done, but the camera stream is not published"};
+  }
+  if (camera == state.sendStreams.end() || (!camera->published && !camera->previewing && !camera->hasRenderer)) {
+    return {};
+  }
+  return {std::string("Zelt: a guest's preview in the room was answered as done, but the camera stream is") +
+          (camera->published ? " published" : "") + (camera->previewing ? " previewing" : "") +
+          (camera->hasRenderer ? " drawing into a renderer" : "")};
+}
+
+bool ZeltPushesThePlaceholder() {
+  const zelt::control::EngineState state = zelt::control::State();
+  const zelt::control::SendStreamState* camera = PublishedCamera(state);
+  return camera && !camera->capturing;
+}
+
+uint64_t ZeltPushedFrames() {
+  const zelt::control::EngineState state = zelt::control::State();
+  const zelt::control::SendStreamState* camera = PublishedCamera(state);
+  return camera ? camera->pushedFrames : 0;
+}
+
+// A page message's key read as an integer: a double truncated toward zero
+// into the signed 32 bits the plug-in reads (past them: the nearest end,
+// or the bits of an unsigned 32-bit number); anything else 0.
+int32_t PageInt(const nlohmann::json& message, const char* key) {
+  const auto found = message.find(key);
+  if (found == message.end() || !found->is_number()) return 0;
+  if (found->is_number_integer()) {
+    const int64_t n = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t{INT64_MAX}
+                          ? INT64_MAX
+                          : found->get<int64_t>();
+    if (n == static_cast<int32_t>(n)) return static_cast<int32_t>(n);
+  }
+  const double d = std::trunc(found->get<double>());
+  if (std::isnan(d)) return 0;
+  if (d < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (d > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(d)));
+}
+
+std::string PageText(const nlohmann::json& message, const char* key) {
+  const auto found = message.find(key);
+  return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool Camera::operator==(const Camera& other) const {
+  const auto same = [](const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  };
+  return description == other.description && same(agora_renderer, other.agora_renderer) &&
+         same(zelt_renderer, other.zelt_renderer);
+}
+
+Camera LocalCamera() {
+  Camera camera;
   if (agora::control::EngineInUse()) {
     const agora::control::State state = agora::control::CurrentState();
-    std::ostringstream renderer;
-    renderer << agora::control::LocalRenderer().get();
-    camera += std::string("Agora: ") + (state.previewing ? "previewing" : "not previewing") + " into renderer " +
-              renderer.str() + (state.videoEnabled ? ", video enabled" : ", video disabled");
+    const std::shared_ptr<AgoraVideoSinkProtocol> renderer = agora::control::LocalRenderer();
+    camera.agora_renderer = renderer;
+    camera.description += std::string("Agora: ") + (state.previewing ? "previewing" : "not previewing") +
+                          (renderer ? " into a renderer" : " into none") +
+                          (state.videoEnabled ? ", video enabled" : ", video disabled");
   }
   const zelt::control::EngineState state = zelt::control::State();
   for (const zelt::control::SendStreamState& stream : state.sendStreams) {
     if (stream.desktop) continue;
-    camera += std::string("Zelt: ") + (stream.previewing ? "previewing" : "not previewing") +
-              (stream.hasRenderer ? " into a renderer" : " into none");
+    const std::shared_ptr<ZeltVideoSinkProtocol> renderer = zelt::control::CameraRenderer();
+    camera.zelt_renderer = renderer;
+    camera.description += std::string("Zelt: ") + (stream.previewing ? "previewing" : "not previewing") +
+                          (renderer ? " into a renderer" : " into none");
     break;
   }
   return camera;
 }
 
+std::string CameraChange(const Camera& before, const Camera& after) {
+  std::string change = "\"" + before.description + "\" became \"" + after.description + "\"";
+  if (before.description == after.description) change += ", into another renderer";
+  return change;
+}
+
 bool MicrophoneMissing() {
   const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeAudio);
   return status == av::AVAuthorizationStatusRestricted || status == av::AVAuthorizationStatusDenied;
+}
+
+bool CameraMissing() {
+  const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
+  return status == av::AVAuthorizationStatusRestricted || status == av::AVAuthorizationStatusDenied;
+}
+
+uint32_t AttributeUid(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value > (std::numeric_limits<uint64_t>::max() - 9) / 10 ? std::numeric_limits<uint64_t>::max()
+                                                                    : value * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  value = std::min(value, limit);
+  return static_cast<uint32_t>(negative ? ~value + 1 : value);
+}
+
+std::string CutMark(std::string_view mark) {
+  constexpr size_t kLongest = 31;
+  if (mark.size() <= kLongest) return std::string(mark);
+  size_t end = kLongest;
+  // Never inside a UTF-8 sequence.
+  while (end > 0 && (static_cast<unsigned char>(mark[end]) & 0xC0) == 0x80) --end;
+  return std::string(mark.substr(0, end));
 }
 
 }  // namespace session_checks

@@ -287,6 +287,22 @@ TEST_F(ZeltStandInTest, FramesReachRenderersInDegreesOnTheSdksThreads) {
   EXPECT_TRUE(zelt::control::State().recvStreams.empty());
 }
 
+TEST_F(ZeltStandInTest, TheCameraRendererReadsBackAsTheOneSet) {
+  EXPECT_EQ(zelt::control::CameraRenderer(), nullptr) << "no camera stream";
+  std::shared_ptr<ZeltSendStream> screen = engine_->addDesktopStreamWithCaptureType(0, ZeltStreamConfig());
+  screen->setVideoRenderer(std::make_shared<CountingRenderer>());
+  EXPECT_EQ(zelt::control::CameraRenderer(), nullptr) << "a desktop stream is not the camera";
+  std::shared_ptr<ZeltSendStream> camera = engine_->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
+  auto first = std::make_shared<CountingRenderer>();
+  auto second = std::make_shared<CountingRenderer>();
+  camera->setVideoRenderer(first);
+  EXPECT_EQ(zelt::control::CameraRenderer(), first);
+  camera->setVideoRenderer(second);
+  EXPECT_EQ(zelt::control::CameraRenderer(), second);
+  camera->setVideoRenderer(nullptr);
+  EXPECT_EQ(zelt::control::CameraRenderer(), nullptr);
+}
+
 TEST_F(ZeltStandInTest, DevicesAndVolumesAreTheSimulatedMachines) {
   std::shared_ptr<ZeltSendStream> camera = engine_->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
   ASSERT_EQ(media::control::PlugDevice(media::control::DeviceKind::kCamera, {"camera-2", "USB Camera"}), "");

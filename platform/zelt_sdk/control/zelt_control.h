@@ -133,6 +133,9 @@ struct EngineState {
   std::map<int, int> volumes;                // by kind
 };
 EngineState State();
+// The renderer set on the first camera (not desktop) stream, or null: which
+// one, where the state says only whether one is set.
+std::shared_ptr<ZeltVideoSinkProtocol> CameraRenderer();
 
 }  // namespace zelt::control
 

@@ -220,4 +220,12 @@ control::EngineState Engine::State() {
   return state;
 }
 
+std::shared_ptr<ZeltVideoSinkProtocol> Engine::CameraRenderer() {
+  std::lock_guard<std::mutex> lock(Mutex());
+  for (const auto& stream : send_streams_) {
+    if (!stream->state.desktop) return stream->renderer;
+  }
+  return nullptr;
+}
+
 }  // namespace zelt

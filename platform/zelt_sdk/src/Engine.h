@@ -91,6 +91,7 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   void Flush();
   void FlushDue();
   control::EngineState State();
+  std::shared_ptr<ZeltVideoSinkProtocol> CameraRenderer();
 
  private:
   // What a steering call answers once End() has run.

@@ -77,4 +77,9 @@ EngineState State() {
   return engine ? engine->State() : EngineState{};
 }
 
+std::shared_ptr<ZeltVideoSinkProtocol> CameraRenderer() {
+  std::shared_ptr<zelt::Engine> engine = EngineRegistry::Shared().Current();
+  return engine ? engine->CameraRenderer() : nullptr;
+}
+
 }  // namespace zelt::control
