@@ -443,13 +443,10 @@ int VideoEngineZelt::setCameraDevice(const std::optional<std::string>& deviceId)
   if (!deviceId) return kPPApiRTCBadArgument;
   const int result = SetDevice(kPPApiRTCDeviceCamera, deviceId);
   // The camera comes back whatever the SDK answered, unless the placeholder
-  // picture takes its place.
-  bool pushingImage;
-  {
-    pp::AutoLock lock(_lock);
-    pushingImage = _isPushImage;
-  }
-  if (!pushingImage) _publisher->startCapture();
+  // picture takes its place, whether or not a view shows it. Under _lock, so
+  // a join that starts the placeholder meanwhile is not undone.
+  pp::AutoLock lock(_lock);
+  if (!_isPushImage && !IsPushingImageLocked()) _publisher->startCapture();
   return result;
 }
 

@@ -258,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 // nothing; a broadcaster's preview in a room publishes.
 enum class Sent { kNothing, kCamera, kPlaceholder };
 class ZeltPluginPublishTest;
+constexpr PP_Instance kNoView = 0;
 struct PublishCase {
   const char* name;
   // Answers the local video element once the steps are done.
@@ -319,6 +320,16 @@ class ZeltPluginPublishTest : public ZeltPluginSessionTest, public ::testing::Wi
     Mute(1);
     return local;
   }
+  // No view shows the camera, so nothing marks the placeholder as shown.
+  PP_Instance CameraSwitchedWhileOffWithNoLocalView() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    host_.Remove(local);
+    Post(engine_, VideoEnable("Cam", false));
+    Sim({{"sim", "device_plug"}, {"kind", "camera"}, {"id", "camera-2"}, {"name", "camera"}});
+    Post(engine_, {{"command", "deviceChanged"}, {"currentCameraDeviceId", "camera-2"}});
+    return kNoView;
+  }
   PP_Instance PreviewAfterTheJoin() {
     Join(engine_, kLocal);
     return PreviewLocally();
@@ -349,7 +360,9 @@ TEST_P(ZeltPluginPublishTest, TheCameraStreamSendsWhatThePageLastSaid) {
       EXPECT_TRUE(camera.published);
       EXPECT_FALSE(camera.capturing);
       EXPECT_TRUE(RunUntil([&] { return CameraStream().pushedFrames > camera.pushedFrames; })) << "pushed";
-      EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+      if (local != kNoView) {
+        EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+      }
       break;
     }
   }
@@ -370,6 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Sent::kPlaceholder},
         PublishCase{"GuestPreviewAfterBroadcasting", &ZeltPluginPublishTest::GuestPreviewAfterBroadcasting,
                     Sent::kNothing},
+        PublishCase{"CameraSwitchedWhileOffWithNoLocalView",
+                    &ZeltPluginPublishTest::CameraSwitchedWhileOffWithNoLocalView, Sent::kPlaceholder},
         PublishCase{"PreviewAfterTheJoin", &ZeltPluginPublishTest::PreviewAfterTheJoin, Sent::kCamera},
         PublishCase{"PreviewAfterTheJoinWithTheCameraOff", &ZeltPluginPublishTest::PreviewAfterTheJoinWithTheCameraOff,
                     Sent::kPlaceholder}),
