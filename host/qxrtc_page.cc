@@ -59,12 +59,24 @@ std::optional<nlohmann::json> ReadScenario(const std::string& path, std::string*
     return std::nullopt;
   }
   const std::string text = std::move(file.bytes);
+  // The parser takes a NUL byte for the end of its input and would play only
+  // the steps before it.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    *error = path + " is not valid JSON: " + LineAndColumn(text, nul + 1) + ": a NUL byte";
+    return std::nullopt;
+  }
+  nlohmann::json steps;
   try {
-    return nlohmann::json::parse(text);
+    steps = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     *error = path + " is not valid JSON: " + LineAndColumn(text, e.byte) + ": " + ParseProblem(e);
     return std::nullopt;
   }
+  if (!steps.is_array()) {
+    *error = path + " is JSON but not a scenario: a scenario is a JSON array of steps";
+    return std::nullopt;
+  }
+  return steps;
 }
 
 int Usage() {

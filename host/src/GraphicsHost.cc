@@ -1,6 +1,8 @@
 #include "GraphicsHost.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "EglDisplay.h"
 #include "Graphics3DResource.h"
@@ -249,6 +251,11 @@ std::optional<GraphicsHost::Image> GraphicsHost::ReadVisibleImage(PP_Instance in
 std::string GraphicsHost::WriteSnapshot(PP_Instance instance, const std::string& path) {
   const std::optional<Image> image = ReadVisibleImage(instance);
   if (!image) return "the element shows no image";
+  // A scenario names where its pictures go; the folder need not be there yet.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (std::error_code error; !folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+    return "cannot make the folder " + folder.string() + " for " + path + ": " + error.message();
+  }
   return WriteRgbaPng(path, image->width, image->height, image->rgba);
 }
 

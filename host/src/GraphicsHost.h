@@ -64,8 +64,9 @@ class GraphicsHost {
   // flight completes with PP_ERROR_CONTEXT_LOST, then the element hears of
   // the loss.
   void LoseContext(PP_Instance instance);
-  // Writes the element's visible image as PNG, first row at the top;
-  // answers an error text, or the empty text on success.
+  // Writes the element's visible image as PNG, first row at the top, making
+  // the folders on the path that are not there yet; answers an error text,
+  // or the empty text on success.
   std::string WriteSnapshot(PP_Instance instance, const std::string& path);
 
   // For tests and the page runner.

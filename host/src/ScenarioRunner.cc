@@ -1,5 +1,6 @@
 #include "ScenarioRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,67 @@ std::optional<int64_t> DurationField(const nlohmann::json& step, const char* key
   return static_cast<int64_t>(value->get<double>());
 }
 
+// The page events heard that come nearest to |awaited|, for a wait that
+// failed: those with its "notify" or "command" word that share the most of
+// its fields, the latest few, each with the fields in which it differs and
+// those it has beyond them (a wait matches only a whole event); or, when
+// none has that word, the words of that kind that were heard.
+std::string NearestPageEvents(const nlohmann::json& awaited, const std::vector<std::string>& heard) {
+  if (heard.empty()) return "the page heard no event";
+  if (!awaited.is_object()) return "the page heard " + std::to_string(heard.size()) + " events, none of them this";
+  const char* word_key = awaited.contains("notify") ? "notify" : awaited.contains("command") ? "command" : nullptr;
+  struct Near {
+    std::string text;
+    std::vector<std::string> differs;  // fields of the awaited event it lacks or holds otherwise
+    std::vector<std::string> extra;    // fields it has beyond them
+  };
+  std::vector<Near> nearest;
+  size_t best = 0;
+  std::vector<std::string> words;
+  for (const std::string& text : heard) {
+    const nlohmann::json event = nlohmann::json::parse(text, nullptr, false);
+    if (!event.is_object()) continue;
+    if (word_key) {
+      if (event.contains(word_key) && event[word_key].is_string() &&
+          std::find(words.begin(), words.end(), event[word_key].get<std::string>()) == words.end()) {
+        words.push_back(event[word_key].get<std::string>());
+      }
+      if (!event.contains(word_key) || event[word_key] != awaited[word_key]) continue;
+    }
+    Near near{text, {}, {}};
+    for (const auto& [key, value] : awaited.items()) {
+      if (!event.contains(key) || event[key] != value) near.differs.push_back(key);
+    }
+    for (const auto& [key, value] : event.items()) {
+      if (!awaited.contains(key)) near.extra.push_back(key);
+    }
+    const size_t shared = awaited.size() - near.differs.size();
+    if (shared == 0 || shared < best) continue;
+    if (shared > best) nearest.clear();
+    best = shared;
+    nearest.push_back(std::move(near));
+  }
+  if (nearest.empty()) {
+    if (!word_key) return "no page event heard shares a field with it";
+    std::string text = "no page event with \"" + std::string(word_key) + "\": " + awaited[word_key].dump() +
+                       " came; the page heard";
+    for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? " " : ", ") + words[i];
+    return words.empty() ? text + " none with \"" + word_key + "\"" : text;
+  }
+  constexpr size_t kShown = 3;
+  const size_t first = nearest.size() > kShown ? nearest.size() - kShown : 0;
+  std::string text = "the nearest the page heard:";
+  for (size_t i = first; i < nearest.size(); ++i) {
+    const std::vector<std::string_view> differs(nearest[i].differs.begin(), nearest[i].differs.end());
+    const std::vector<std::string_view> extra(nearest[i].extra.begin(), nearest[i].extra.end());
+    std::string how;
+    if (!differs.empty()) how = "differs in " + QuotedList(differs);
+    if (!extra.empty()) how += (how.empty() ? "" : ", ") + std::string("has also ") + QuotedList(extra);
+    text += (i == first ? " " : "; ") + nearest[i].text + " (" + how + ")";
+  }
+  return text;
+}
+
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(Host& host, std::FILE* transcript) : host_(host), out_(transcript) {
@@ -97,7 +159,6 @@ void ScenarioRunner::WriteLine(nlohmann::ordered_json line) {
 }
 
 std::string ScenarioRunner::Run(const nlohmann::json& steps) {
-  if (!steps.is_array()) return "a scenario is a JSON array of steps";
   for (size_t i = 0; i < steps.size(); ++i) {
     if (progress_) {
       const std::vector<std::string_view> kinds =
@@ -115,7 +176,11 @@ std::string ScenarioRunner::Element(const nlohmann::json& step, const char* key,
   const auto& name = step.at(key);
   if (!name.is_string()) return std::string("\"") + key + "\" must name an element";
   auto found = elements_.find(name.get<std::string>());
-  if (found == elements_.end()) return "no element named \"" + name.get<std::string>() + "\"";
+  if (found == elements_.end()) {
+    const bool refused = refused_.count(name.get<std::string>()) != 0;
+    return "no element named \"" + name.get<std::string>() + "\"" +
+           (refused ? ": the plug-in refused its embed (its \"created\" line says \"ok\": false)" : "");
+  }
   *instance = found->second;
   return std::string();
 }
@@ -139,7 +204,13 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     }
     if (!step.contains("as") || !step["as"].is_string()) return "\"embed\" needs \"as\": a name for the element";
     const std::optional<PP_Instance> created = host_.Embed(attributes);
-    if (created) elements_[step["as"].get<std::string>()] = *created;
+    const std::string& as = step["as"].get_ref<const std::string&>();
+    if (created) {
+      elements_[as] = *created;
+      refused_.erase(as);
+    } else if (elements_.count(as) == 0) {
+      refused_.insert(as);
+    }
     nlohmann::ordered_json line = Line(host_.NowMs());
     line["created"] = {{"name", step["as"]}, {"ok", created.has_value()}};
     WriteLine(std::move(line));
@@ -149,6 +220,7 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     if (auto error = Element(step, "remove", &instance); !error.empty()) return error;
     host_.Remove(instance);
     elements_.erase(step["remove"].get<std::string>());
+    viewed_.erase(instance);
     return std::string();
   }
   if (name == "post") {
@@ -172,6 +244,7 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
     const std::optional<int64_t> height = width ? IntegerField(step, "height", kLow, kHigh, &error) : std::nullopt;
     if (!height) return "\"view\" needs integral \"width\" and \"height\": " + error;
     host_.ChangeView(instance, static_cast<int32_t>(*width), static_cast<int32_t>(*height));
+    viewed_.insert(instance);
     return std::string();
   }
   if (name == "lose_context") {
@@ -196,6 +269,8 @@ std::string ScenarioRunner::RunStep(const nlohmann::json& step) {
   if (name == "shutdown") {
     host_.ShutdownModule();
     elements_.clear();
+    refused_.clear();
+    viewed_.clear();
     return std::string();
   }
   return "unknown step";
@@ -212,6 +287,8 @@ std::string ScenarioRunner::WaitFor(const nlohmann::json& step) {
   const nlohmann::json& what = step["wait_for"];
   std::function<bool()> done;
   std::string awaited;
+  // Said after a wait in vain: what came instead, or why nothing could.
+  std::function<std::string()> instead;
   if (what.is_object() && what.size() == 1 && what.contains("page")) {
     // A text event compares as JSON, so key order does not matter.
     const nlohmann::json& event = what["page"];
@@ -224,17 +301,23 @@ std::string ScenarioRunner::WaitFor(const nlohmann::json& step) {
       return false;
     };
     awaited = "the page event " + event.dump();
+    instead = [this, event] { return NearestPageEvents(event, host_.PageTexts()); };
   } else if (what.is_object() && what.size() == 1 && what.contains("drawn")) {
     PP_Instance instance = 0;
     if (auto error = Element(what, "drawn", &instance); !error.empty()) return error;
     const uint64_t shown = host_.graphics()->FramesShown(instance);
     done = [this, instance, shown] { return host_.graphics()->FramesShown(instance) > shown; };
     awaited = "a new frame on \"" + what["drawn"].get<std::string>() + "\"";
+    if (viewed_.count(instance) == 0) {
+      instead = [name = what["drawn"].get<std::string>()] {
+        return "\"" + name + "\" has no view: no \"view\" step has given it a size to draw in";
+      };
+    }
   } else {
     return "\"wait_for\" takes {\"page\": EVENT} or {\"drawn\": NAME}";
   }
   if (host_.RunUntil(done, std::chrono::milliseconds(limit_ms))) return std::string();
-  return "waited " + std::to_string(limit_ms) + " ms for " + awaited + " in vain";
+  return "waited " + std::to_string(limit_ms) + " ms for " + awaited + " in vain" + (instead ? "; " + instead() : "");
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,8 @@ class ScenarioRunner {
   ScenarioRunner(Host& host, std::FILE* transcript);
   ~ScenarioRunner();
 
-  // Runs every step; on a bad step stops and answers its error text
-  // (naming the step), else the empty text.
+  // Runs every step of |steps|, a JSON array; on a bad step stops and
+  // answers its error text (naming the step), else the empty text.
   std::string Run(const nlohmann::json& steps);
 
   // Where to say which step runs, for long plays (null: nowhere).
@@ -49,6 +50,10 @@ class ScenarioRunner {
   std::FILE* progress_ = nullptr;
   SimRouter sim_;
   std::map<std::string, PP_Instance> elements_;
+  // Names whose last embed the plug-in refused, while no element has them.
+  std::set<std::string> refused_;
+  // Elements a "view" step has given a size.
+  std::set<PP_Instance> viewed_;
   std::mutex out_mutex_;
 };
 

@@ -104,6 +104,39 @@ TEST(PageRunnerTest, BadStepsAreNamedAndFail) {
              {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
              {"wait_for": {"page": {"notify": "never"}}, "limit_ms": 10}
            ])", R"(waited 10 ms for the page event {"notify":"never"} in vain)"},
+           // A wait in vain shows what came nearest, or why nothing could come.
+           Case{"wait_for_a_slip_of_the_pen", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"post": "engine", "message": {"command": "muteLocalAudioStream", "isMute": 1}},
+             {"wait_for": {"page": {"command": "muteLocalAudioStream", "status": 0,
+                                    "message": "Local auido stream is mute.", "isMute": 1}}},
+             {"wait_for": {"page": {"command": "muteLocalAudioStream", "status": 0,
+                                    "message": "Local audio stream is mute.", "isMute": "1"}}, "limit_ms": 0}
+           ])", R"(; the nearest the page heard: {"command":"muteLocalAudioStream","status":0,)"
+                R"("message":"Local auido stream is mute.","isMute":1} (differs in "isMute" and "message"))"},
+           Case{"wait_for_fewer_fields", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"post": "engine", "message": {"command": "muteLocalAudioStream", "isMute": 0}},
+             {"wait_for": {"page": {"command": "muteLocalAudioStream", "status": 0,
+                                    "message": "Local auido stream is unmute.", "isMute": 0}}},
+             {"wait_for": {"page": {"command": "muteLocalAudioStream", "isMute": 0}}, "limit_ms": 0}
+           ])", R"((has also "message" and "status"))"},
+           Case{"wait_for_a_word_never_heard", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"post": "engine", "message": {"command": "muteLocalAudioStream", "isMute": 0}},
+             {"wait_for": {"page": {"command": "muteLocalAudioStream", "status": 0,
+                                    "message": "Local auido stream is unmute.", "isMute": 0}}},
+             {"wait_for": {"page": {"notify": "muteLocalAudioStream"}}, "limit_ms": 0}
+           ])", R"(; no page event with "notify": "muteLocalAudioStream" came; the page heard)"},
+           Case{"wait_for_drawn_without_a_view", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
+             {"embed": [["type", "application/x-rtc-video"], ["uid", "1001"]], "as": "teacher"},
+             {"wait_for": {"drawn": "teacher"}, "limit_ms": 0}
+           ])", R"(in vain; "teacher" has no view: no "view" step has given it a size)"},
+           Case{"step_on_a_refused_element", R"([
+             {"embed": [["type", "application/x-rtc-video"], ["uid", "1001"]], "as": "v"},
+             {"view": "v", "width": 320, "height": 240}
+           ])", R"(no element named "v": the plug-in refused its embed)"},
        }) {
     const PageRun run = Play(c.name, nlohmann::json::parse(c.steps));
     EXPECT_NE(run.status, 0) << c.name;
