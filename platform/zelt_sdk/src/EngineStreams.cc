@@ -204,10 +204,13 @@ void Engine::FrameTick() {
     if (ended_) return;
     elapsed = ElapsedLocked();
     for (const auto& stream : send_streams_) {
-      const control::SendStreamState& state = stream->state;
-      if (state.desktop || !stream->renderer || !state.previewing) continue;
+      control::SendStreamState& state = stream->state;
+      if (state.desktop || !state.previewing) continue;
+      const bool camera_sends = state.capturing && camera_delivers;
+      if (camera_sends && state.published && room_ == control::RoomState::kJoined) ++state.cameraFramesSent;
+      if (!stream->renderer) continue;
       // The preview shows what is sent: the camera, or else what was pushed.
-      if (state.capturing && camera_delivers) {
+      if (camera_sends) {
         deliveries.push_back({stream->renderer, camera_picture_, camera_rotation_, nullptr});
       } else if (!state.capturing && stream->pushed) {
         deliveries.push_back({stream->renderer, stream->pushed, 0, nullptr});
