@@ -16,14 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectDelay(30);
 
-// Whether the simulated camera can deliver: one is present and the user
-// has not refused access.
-bool CameraDelivers() {
-  if (media::control::Devices(media::control::DeviceKind::kCamera).empty()) return false;
-  const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
-  return status != av::AVAuthorizationStatusRestricted && status != av::AVAuthorizationStatusDenied;
-}
-
 struct Delivery {
   std::shared_ptr<ZeltVideoSinkProtocol> renderer;
   std::shared_ptr<ZeltI420Buffer> picture;
@@ -32,6 +24,12 @@ struct Delivery {
 };
 
 }  // namespace
+
+bool Engine::CameraDelivers() {
+  if (media::control::Devices(media::control::DeviceKind::kCamera).empty()) return false;
+  const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
+  return status != av::AVAuthorizationStatusRestricted && status != av::AVAuthorizationStatusDenied;
+}
 
 // ---------------------------------------------------------------------------
 // Send streams
