@@ -140,52 +140,80 @@ long KeyWindowNumber() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Placeholder picture
+// What the camera stream shows
 
-void VideoEngineZelt::publishImageStream() {
-  pp::AutoLock lock(_lock);
-  // Kept for the next join when no room takes the picture now.
-  _isPageCameraOff = true;
-  PublishImageStreamLocked();
-}
+void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) {
+  const bool broadcasting = _clientRole == kRoleBroadcaster;
+  const bool published = broadcasting && _connectionStatus != kStatusNotJoined && !_isDestroyed;
+  const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
+  const bool push = published && !capture;
+  const bool missing = push && !devices.cameraAvailable;
+  const bool announce = !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
+  _standsInForMissingCamera = missing;
 
-void VideoEngineZelt::PublishImageStreamLocked() {
-  if (!IsJoinedLocked() || _isDestroyed) return;
-  _publisher->stopCapture();
-  UnmirrorLocalViewLocked();
-  startPushVideoTimer();
-}
+  // Never both: the push stops before capture starts, capture before the
+  // push starts.
+  if (capture) {
+    stopPushVideoTimer();
+    _publisher->startCapture();
+  } else {
+    _publisher->stopCapture();
+    // A broadcaster's preview shows the picture in the camera's place.
+    if (broadcasting) _publisher->setImagePreview(true);
+    if (push) {
+      startPushVideoTimer();
+    } else {
+      stopPushVideoTimer();
+    }
+  }
+  if (announce) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
 
-bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
-
-void VideoEngineZelt::KeepPlaceholderInPlace() {
-  pp::AutoLock lock(_lock);
-  if (IsPushingImageLocked()) _publisher->stopCapture();
-}
-
-void VideoEngineZelt::UnmirrorLocalViewLocked() {
-  ZeltVideoSinker* sinker = LocalCameraSinkerLocked();
-  if (!sinker) return;
-  _isPushImage = true;
+  _showsCamera = capture;
   if (ns::RunLoop::isMainThread()) {
-    sinker->setIsMirror(false);
+    MirrorLocalViewsLocked();
     return;
   }
-  // The video element belongs to the main thread: an SDK thread hands the
-  // change over.
+  // The video elements belong to the main thread: an SDK thread hands the
+  // change over, and the main thread applies the rule's answer of then.
   dispatch::async(dispatch::get_main_queue(), [weak = weak_from_this()] {
-    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->UnmirrorLocalViewIfPushing();
+    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->MirrorLocalViews();
   });
 }
 
-void VideoEngineZelt::UnmirrorLocalViewIfPushing() {
+void VideoEngineZelt::ShowCameraStream() {
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  // Stopped since, the view has been mirrored again already.
-  if (!IsPushingImageLocked()) return;
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
-    sinker->setIsMirror(false);
+  ShowCameraStreamLocked(devices, Publish::kNo);
+}
+
+bool VideoEngineZelt::IsLocalViewLocked(const ZeltVideoSinker& sinker) const {
+  if (&sinker == _cameraRenderer.get()) return true;
+  return _localUserId != 0 && sinker.getSinkerUID() == static_cast<uint32_t>(_localUserId) &&
+         std::string_view(sinker.getSinkerStreamMark()) == kQxCameraStreamMark;
+}
+
+void VideoEngineZelt::MirrorLocalViewsLocked() {
+  for (const std::shared_ptr<ZeltVideoSinker>& sinker : _videoSinkers) {
+    if (IsLocalViewLocked(*sinker)) sinker->setIsMirror(_showsCamera);
   }
 }
+
+void VideoEngineZelt::MirrorLocalViews() {
+  pp::AutoLock lock(_lock);
+  MirrorLocalViewsLocked();
+}
+
+// ---------------------------------------------------------------------------
+// Placeholder picture
+
+void VideoEngineZelt::publishImageStream() {
+  const CaptureDevices devices = AskCaptureDevices();
+  pp::AutoLock lock(_lock);
+  _isPageCameraOff = true;
+  ShowCameraStreamLocked(devices, Publish::kNo);
+}
+
+bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
   if (!_frameQueue) _frameQueue = dispatch::queue_create(kFrameQueueLabel);
@@ -221,19 +249,11 @@ void VideoEngineZelt::PushPlaceholderFrame() {
   _publisher->pushVideoWithVideoFrame(_videoFrame);
 }
 
-void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
+void VideoEngineZelt::unpublishImageStream() {
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   _isPageCameraOff = false;
-  UnpublishImageStreamLocked(restartCapture != 0);
-}
-
-void VideoEngineZelt::UnpublishImageStreamLocked(bool restartCapture) {
-  // The frame stays for the next start: the picture is drawn only once.
-  stopPushVideoTimer();
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) sinker->setIsMirror(true);
-  // Nothing holds the camera back any more, whatever element shows it.
-  _isPushImage = false;
-  if (restartCapture) _publisher->startCapture();
+  ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
 // ---------------------------------------------------------------------------
