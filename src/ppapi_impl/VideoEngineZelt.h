@@ -239,6 +239,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int GetVolume(int kind);
   void EndSubscription(const std::string& streamName);
 
+  // The page's camera word, then the rule.
+  void SetPageCameraOff(bool off) QX_EXCLUDES(_lock);
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
   // Whether the placeholder takes the camera's place now.

@@ -148,7 +148,8 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
   const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
   const bool push = published && !capture;
   const bool missing = push && !devices.cameraAvailable;
-  const bool announce = !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
+  const bool announce =
+      !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
   _standsInForMissingCamera = missing;
 
   // Never both: the push stops before capture starts, capture before the
@@ -206,10 +207,14 @@ void VideoEngineZelt::MirrorLocalViews() {
 // ---------------------------------------------------------------------------
 // Placeholder picture
 
-void VideoEngineZelt::publishImageStream() {
+void VideoEngineZelt::publishImageStream() { SetPageCameraOff(true); }
+
+void VideoEngineZelt::unpublishImageStream() { SetPageCameraOff(false); }
+
+void VideoEngineZelt::SetPageCameraOff(bool off) {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  _isPageCameraOff = true;
+  _isPageCameraOff = off;
   ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
@@ -247,13 +252,6 @@ void VideoEngineZelt::PushPlaceholderFrame() {
   if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
   _videoFrame->setTimeStampNs(MediaTimeNs());
   _publisher->pushVideoWithVideoFrame(_videoFrame);
-}
-
-void VideoEngineZelt::unpublishImageStream() {
-  const CaptureDevices devices = AskCaptureDevices();
-  pp::AutoLock lock(_lock);
-  _isPageCameraOff = false;
-  ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
 // ---------------------------------------------------------------------------
