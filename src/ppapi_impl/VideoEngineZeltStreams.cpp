@@ -143,8 +143,10 @@ long KeyWindowNumber() {
 // What the camera stream shows
 
 void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) {
+  // The element has gone: a late report changes nothing.
+  if (_isDestroyed) return;
   const bool broadcasting = _clientRole == kRoleBroadcaster;
-  const bool published = broadcasting && _connectionStatus != kStatusNotJoined && !_isDestroyed;
+  const bool published = broadcasting && _connectionStatus != kStatusNotJoined;
   const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
   const bool push = published && !capture;
   const bool missing = push && !devices.cameraAvailable;
@@ -194,6 +196,8 @@ bool VideoEngineZelt::IsLocalViewLocked(const ZeltVideoSinker& sinker) const {
 }
 
 void VideoEngineZelt::MirrorLocalViewsLocked() {
+  // Handed over before onDestroy, it finds elements that may have gone.
+  if (_isDestroyed) return;
   for (const std::shared_ptr<ZeltVideoSinker>& sinker : _videoSinkers) {
     if (IsLocalViewLocked(*sinker)) sinker->setIsMirror(_showsCamera);
   }
