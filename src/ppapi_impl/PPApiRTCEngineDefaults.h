@@ -20,7 +20,7 @@ class PPApiRTCEngineDefaults : public PPApiRTCEngineInterface {
   void setNetworkLine(const char*) override {}
   void setVideoProfile(int) override {}
   void publishImageStream() override {}
-  void unpublishImageStream(uint8_t) override {}
+  void unpublishImageStream() override {}
   void publishScreenStream() override {}
   void unpublishScreenStream() override {}
   void stopScreenStream() override {}

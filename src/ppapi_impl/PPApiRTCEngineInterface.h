@@ -47,7 +47,7 @@ class PPApiRTCEngineInterface {
   virtual void setNetworkLine(const char* line) = 0;
   virtual void setVideoProfile(int size) = 0;
   virtual void publishImageStream() = 0;
-  virtual void unpublishImageStream(uint8_t restartCapture) = 0;
+  virtual void unpublishImageStream() = 0;
   virtual void publishScreenStream() = 0;
   virtual void unpublishScreenStream() = 0;
   virtual void stopScreenStream() = 0;

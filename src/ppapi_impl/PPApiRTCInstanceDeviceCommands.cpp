@@ -101,7 +101,7 @@ void PPApiRTCInstance::HandleCmdSetVideoEnable(const pp::VarDictionary& message)
   ns::DistributedNotificationCenter& center = ns::DistributedNotificationCenter::defaultCenter();
   if (mark == kQxCameraStreamMark) {
     if (enable) {
-      rtc_engine_->unpublishImageStream(1);
+      rtc_engine_->unpublishImageStream();
     } else {
       rtc_engine_->publishImageStream();
     }

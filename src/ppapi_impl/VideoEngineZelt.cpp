@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <future>
 
+#include "AVFoundation/AVCaptureDevice.h"
 #include "AppKit/Screen.h"
 #include "Foundation/Log.h"
 #include "Foundation/PathUtilities.h"
@@ -120,7 +121,19 @@ bool VideoEngineZelt::initWithRTCInstance(PPApiRTCInstanceInterface* rtcInstance
       kDidStopScreenShare, [weak](const ns::Notification&) {
         if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->onStopScreenStream();
       });
+  ObserveCameras();
   return true;
+}
+
+void VideoEngineZelt::ObserveCameras() {
+  // Any device: a microphone's notification asks the camera's availability
+  // once more, and changes nothing.
+  const auto changed = [weak = weak_from_this()](const ns::Notification&) {
+    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->ShowCameraStream();
+  };
+  ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
+  _cameraConnectedObserver = center.addObserver(av::AVCaptureDeviceWasConnectedNotification, changed);
+  _cameraDisconnectedObserver = center.addObserver(av::AVCaptureDeviceWasDisconnectedNotification, changed);
 }
 
 std::string VideoEngineZelt::LogPath() const {
@@ -136,6 +149,11 @@ void VideoEngineZelt::StopObserving() {
   if (_stopScreenShareObserver) {
     ns::DistributedNotificationCenter::defaultCenter().removeObserver(_stopScreenShareObserver);
     _stopScreenShareObserver.reset();
+  }
+  for (ns::ObserverToken* token : {&_cameraConnectedObserver, &_cameraDisconnectedObserver}) {
+    if (!*token) continue;
+    ns::NotificationCenter::defaultCenter().removeObserver(*token);
+    token->reset();
   }
   if (_statsTimer) {
     _statsTimer->invalidate();
@@ -219,23 +237,34 @@ void VideoEngineZelt::SetClientRole(int64_t role) {
 }
 
 void VideoEngineZelt::TakeAudienceRole() {
-  {
-    pp::AutoLock lock(_lock);
-    _clientRole = kRoleAudience;
-    UnpublishImageStreamLocked(false);
-  }
+  SetClientRole(kRoleAudience);
   _publisher->unpublishStream();
-  _publisher->stopPreview();
-  SetCameraRenderer(nullptr);
+  StopLocalPreview();
 }
 
 int VideoEngineZelt::StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) {
   _publisher->setCaptureVideoProfile(captureVideoProfile(isTeacher), false);
   _publisher->setPublishVideoProfile(pushVideoProfile(isTeacher), false);
   SetCameraRenderer(sinker);
+  // The SDK's preview starts capture; the rule stops it again at once where
+  // the camera must not be captured.
   const int result = _publisher->startPreview();
-  KeepPlaceholderInPlace();
+  if (result == kPPApiRTCOk) {
+    pp::AutoLock lock(_lock);
+    _isPreviewing = true;
+  }
+  ShowCameraStream();
   return result;
+}
+
+void VideoEngineZelt::StopLocalPreview() {
+  _publisher->stopPreview();
+  SetCameraRenderer(nullptr);
+  {
+    pp::AutoLock lock(_lock);
+    _isPreviewing = false;
+  }
+  ShowCameraStream();
 }
 
 int VideoEngineZelt::startPreview(PPApiRTCVideoSinker* sinker, uint8_t isTeacher, uint8_t isGuest,
@@ -285,10 +314,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     pp::AutoLock lock(_lock);
     _clientRole = kRoleBroadcaster;
     _isPageCameraOff = enableCameraMask;
-    // Unmasked, the camera takes back the place of a placeholder started
-    // before, as it does at the next join.
-    if (!_isPageCameraOff && devices.cameraAvailable && IsPushingImageLocked()) UnpublishImageStreamLocked(true);
-    ShowCameraAsThePageSaidLocked(devices);
+    ShowCameraStreamLocked(devices, Publish::kYes);
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
   _publisher->publishStreamWithAudioMute(PublishMuted(devices.audioAvailable));
@@ -303,22 +329,11 @@ std::string VideoEngineZelt::CameraNotAvailableEvent() {
 
 VideoEngineZelt::CaptureDevices VideoEngineZelt::AskCaptureDevices() {
   CaptureDevices devices;
-  devices.cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable();
+  devices.cameraAvailable = PPApiRTCDeviceManager::isCameraAvailable() &&
+                            !_publisher->enumerateDevices(kPPApiRTCDeviceCamera).empty();
   devices.audioAvailable = PPApiRTCDeviceManager::isAudioAvailable();
   if (!devices.cameraAvailable) devices.cameraNotAvailable = CameraNotAvailableEvent();
   return devices;
-}
-
-void VideoEngineZelt::ShowCameraAsThePageSaidLocked(const CaptureDevices& devices) {
-  if (devices.cameraAvailable && !_isPageCameraOff) return;
-  _publisher->setImagePreview(true);
-  PublishImageStreamLocked();
-  if (!devices.cameraAvailable) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
-}
-
-void VideoEngineZelt::PublishCameraStreamLocked(const CaptureDevices& devices) {
-  ShowCameraAsThePageSaidLocked(devices);
-  _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
 }
 
 void VideoEngineZelt::PublishCameraStreamIfInRoom() {
@@ -326,7 +341,9 @@ void VideoEngineZelt::PublishCameraStreamIfInRoom() {
   pp::AutoLock lock(_lock);
   // Outside a room the next join publishes; a join reported before this
   // published already, and publishing again changes nothing.
-  if (IsJoinedLocked() && _clientRole == kRoleBroadcaster) PublishCameraStreamLocked(devices);
+  if (!IsJoinedLocked() || _clientRole != kRoleBroadcaster) return;
+  ShowCameraStreamLocked(devices, Publish::kYes);
+  _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
 }
 
 // ---------------------------------------------------------------------------
@@ -400,11 +417,13 @@ void VideoEngineZelt::leaveChannel() {
   // The SDK ends the receive streams with the room.
   _unionRTCKit->leaveRoom();
   _subscribers.clear();
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   // Nothing of this room carries over: until the next join nothing is
   // shared, and that join announces every stream already in its room.
   _connectionStatus = kStatusNotJoined;
   _currentRemotePublishers = ns::Value();
+  ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
 void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {
@@ -442,11 +461,8 @@ int VideoEngineZelt::SetDevice(int kind, const std::optional<std::string>& devic
 int VideoEngineZelt::setCameraDevice(const std::optional<std::string>& deviceId) {
   if (!deviceId) return kPPApiRTCBadArgument;
   const int result = SetDevice(kPPApiRTCDeviceCamera, deviceId);
-  // The camera comes back whatever the SDK answered, unless the placeholder
-  // picture takes its place, whether or not a view shows it. Under _lock, so
-  // a join that starts the placeholder meanwhile is not undone.
-  pp::AutoLock lock(_lock);
-  if (!_isPushImage && !IsPushingImageLocked()) _publisher->startCapture();
+  // Whatever the SDK answered: a switch may have restarted capture.
+  ShowCameraStream();
   return result;
 }
 
@@ -496,8 +512,7 @@ void VideoEngineZelt::destoryVideoSinker(PPApiRTCVideoSinker* sinker, uint32_t) 
   // whether "preview" or "changeRole" started it; any other view of the
   // user's own (a failed preview of the screen stream) leaves it running.
   if (zeltSinker == _cameraRenderer) {
-    _publisher->stopPreview();
-    SetCameraRenderer(nullptr);
+    StopLocalPreview();
   } else {
     const std::string streamName = zeltSinker->streamName();
     if (!streamName.empty()) EndSubscription(streamName);
@@ -511,13 +526,9 @@ void VideoEngineZelt::videoSinkerBindVideoInstance(PPApiRTCVideoInstance* videoI
   if (!zeltSinker) return;
   zeltSinker->setRTCVideoInstance(videoInstance);
   pp::AutoLock lock(_lock);
-  // Every element that shows the local view while the placeholder is pushed
-  // shows it unmirrored, however often the page embeds it again.
-  if (videoInstance && zeltSinker->getSinkerUID() == static_cast<uint32_t>(_localUserId) &&
-      IsPushingImageLocked()) {
-    zeltSinker->setIsMirror(false);
-    _isPushImage = true;
-  }
+  // However often the page embeds the local view again, it is mirrored as
+  // the rule last said.
+  if (videoInstance && IsLocalViewLocked(*zeltSinker)) zeltSinker->setIsMirror(_showsCamera);
 }
 
 uint32_t VideoEngineZelt::videoSinkerGetUId(PPApiRTCVideoSinker* sinker) {
@@ -528,13 +539,3 @@ const char* VideoEngineZelt::videoSinkerGetStreamMark(PPApiRTCVideoSinker* sinke
   return sinker ? sinker->getSinkerStreamMark() : nullptr;
 }
 
-ZeltVideoSinker* VideoEngineZelt::getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) {
-  for (const std::shared_ptr<ZeltVideoSinker>& sinker : _videoSinkers) {
-    if (sinker->getSinkerUID() == uid && streamSrc == sinker->getSinkerStreamMark()) return sinker.get();
-  }
-  return nullptr;
-}
-
-ZeltVideoSinker* VideoEngineZelt::LocalCameraSinkerLocked() {
-  return getVideoSinkerByUID(static_cast<uint32_t>(_localUserId), kQxCameraStreamMark);
-}

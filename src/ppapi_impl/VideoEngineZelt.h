@@ -75,11 +75,10 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void leaveChannel() override;
   void setTransportType(uint8_t isTcp) override;
   void setNetworkLine(const char* line) override QX_EXCLUDES(_lock);
-  // The page's word on the camera ("Cam" off and on): kept for every later
-  // publish of the camera stream, and acted on at once only while joined
-  // (or rejoined); restarting capture does not wait for a room.
+  // The page's word on the camera ("Cam" off and on), acted on at once by
+  // the camera stream's rule.
   void publishImageStream() override QX_EXCLUDES(_lock);
-  void unpublishImageStream(uint8_t restartCapture) override QX_EXCLUDES(_lock);
+  void unpublishImageStream() override QX_EXCLUDES(_lock);
   void publishScreenStream() override QX_EXCLUDES(_lock);
   void unpublishScreenStream() override QX_EXCLUDES(_lock);
   void stopScreenStream() override QX_EXCLUDES(_lock);
@@ -179,6 +178,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
 
   // Set-up and teardown.
   std::string LogPath() const;
+  void ObserveCameras();
   void StopObserving();
   // Ends the placeholder and the screen stream; answers the push queue to
   // wait for.
@@ -192,27 +192,44 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // nothing published, no camera preview, no renderer.
   void TakeAudienceRole() QX_EXCLUDES(_lock);
   int StartLocalPreview(const std::shared_ptr<ZeltVideoSinker>& sinker, bool isTeacher) QX_EXCLUDES(_lock);
+  // The camera's preview ends; its sinker is let go.
+  void StopLocalPreview() QX_EXCLUDES(_lock);
   // The camera stream's preview renderer, kept so its sinker's departure
   // stops the camera.
   void SetCameraRenderer(const std::shared_ptr<ZeltVideoSinker>& sinker);
   // {"notify":"cameraNotAvailable","type":N} as text.
   static std::string CameraNotAvailableEvent();
-  // What the device manager says of the capture devices, asked before
-  // _lock is taken.
+  // What the device manager and the SDK say of the capture devices, asked
+  // before _lock is taken.
   struct CaptureDevices {
-    bool cameraAvailable = false;
+    bool cameraAvailable = false;  // a camera is there and allowed
     bool audioAvailable = false;
     std::string cameraNotAvailable;  // the event, when the camera is not
   };
-  static CaptureDevices AskCaptureDevices();
-  // The camera stream shows what the page last said: the placeholder while
-  // the camera is off or not available (the page hears of the latter),
-  // else the camera.
-  void ShowCameraAsThePageSaidLocked(const CaptureDevices& devices) QX_REQUIRES(_lock);
-  // A broadcaster's camera stream published as a join publishes it.
-  void PublishCameraStreamLocked(const CaptureDevices& devices) QX_REQUIRES(_lock);
+  CaptureDevices AskCaptureDevices();
+
+  // The one rule of what the camera stream shows, run after every change of
+  // what it depends on: the role, whether the stream is published (a
+  // broadcaster joined, or joined with the connection lost), whether the
+  // camera previews, the page's word and the camera's availability.
+  // - The camera captures exactly when the user broadcasts or previews, the
+  //   word is on and a camera is available.
+  // - The placeholder is pushed exactly while the stream is published and
+  //   the camera is not captured.
+  // - The local view is mirrored exactly while it shows the camera.
+  // The page hears "cameraNotAvailable" at each publish without a camera,
+  // and whenever the placeholder comes to stand in for a missing one.
+  enum class Publish { kNo, kYes };
+  void ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) QX_REQUIRES(_lock);
+  // The rule, with the devices asked afresh.
+  void ShowCameraStream() QX_EXCLUDES(_lock);
   // A broadcaster's preview started in a room publishes as the join did.
   void PublishCameraStreamIfInRoom() QX_EXCLUDES(_lock);
+  // The camera's renderer and the local user's camera views take the
+  // rule's mirroring. Main thread.
+  void MirrorLocalViewsLocked() QX_REQUIRES(_lock);
+  void MirrorLocalViews() QX_EXCLUDES(_lock);
+  bool IsLocalViewLocked(const ZeltVideoSinker& sinker) const QX_REQUIRES(_lock);
   // Whether the camera stream is published muted: as the page last said,
   // and always without a microphone.
   bool PublishMuted(bool audioAvailable) QX_EXCLUDES(_lock);
@@ -221,21 +238,13 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   int SetVolume(int kind, int volume);
   int GetVolume(int kind);
   void EndSubscription(const std::string& streamName);
-  ZeltVideoSinker* getVideoSinkerByUID(uint32_t uid, const std::string& streamSrc) QX_REQUIRES(_lock);
-  // The local user's camera sinker, or nullptr.
-  ZeltVideoSinker* LocalCameraSinkerLocked() QX_REQUIRES(_lock);
 
+  // The page's camera word, then the rule.
+  void SetPageCameraOff(bool off) QX_EXCLUDES(_lock);
   // The placeholder picture, for the main thread and the callbacks alike.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
-  void PublishImageStreamLocked() QX_REQUIRES(_lock);
-  void UnpublishImageStreamLocked(bool restartCapture) QX_REQUIRES(_lock);
   // Whether the placeholder takes the camera's place now.
   bool IsPushingImageLocked() const QX_REQUIRES(_lock);
-  void UnmirrorLocalViewLocked() QX_REQUIRES(_lock);
-  void UnmirrorLocalViewIfPushing() QX_EXCLUDES(_lock);
-  // The camera's preview has (re)started capture: stopped again while the
-  // placeholder is pushed.
-  void KeepPlaceholderInPlace() QX_EXCLUDES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
   void startPushVideoTimer() QX_REQUIRES(_lock);
   void stopPushVideoTimer() QX_REQUIRES(_lock);
@@ -304,7 +313,12 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // a role change without the mask.
   bool _isPageCameraOff QX_GUARDED_BY(_lock) = false;
   bool _isTcp = false;  // main thread only
-  bool _isPushImage QX_GUARDED_BY(_lock) = false;
+  // The camera's preview runs (started and not stopped since).
+  bool _isPreviewing QX_GUARDED_BY(_lock) = false;
+  // The rule's last answers: the camera is captured; the placeholder
+  // stands in for a camera that is not there or not allowed.
+  bool _showsCamera QX_GUARDED_BY(_lock) = false;
+  bool _standsInForMissingCamera QX_GUARDED_BY(_lock) = false;
   // Main thread only: the sinker the camera's preview draws into, or null.
   std::shared_ptr<ZeltVideoSinker> _cameraRenderer;
   // Main thread only: SDK stream name to its receive stream.
@@ -324,6 +338,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // Main thread only.
   std::string _joinCertificate;
   ns::ObserverToken _stopScreenShareObserver;
+  // A camera plugged in or out changes what the camera stream can show.
+  ns::ObserverToken _cameraConnectedObserver;
+  ns::ObserverToken _cameraDisconnectedObserver;
 };
 
 #endif

@@ -174,7 +174,11 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
     // command given meanwhile is either seen here or acts on the room.
     pp::AutoLock lock(_lock);
     _connectionStatus = kStatusJoined;
-    if (_clientRole == kRoleBroadcaster) PublishCameraStreamLocked(devices);
+    const bool broadcasting = _clientRole == kRoleBroadcaster;
+    // Decided before the stream goes out, so it never sends what the rule
+    // holds back.
+    ShowCameraStreamLocked(devices, broadcasting ? Publish::kYes : Publish::kNo);
+    if (broadcasting) _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
     if (_networkServers.empty() && engine) {
       engine->stopNetworkTest();
       engine->startNetworkTest();
@@ -188,21 +192,20 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
 void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::string&, uint64_t uid,
                                                     int64_t elapsed) {
   ns::Log("rtcEngine onRejoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   _connectionStatus = kStatusRejoined;
-  // The SDK sends again what was published; a camera the page switched off
-  // while the connection was lost is switched off now.
-  if (_clientRole == kRoleBroadcaster && _isPageCameraOff) {
-    _publisher->setImagePreview(true);
-    PublishImageStreamLocked();
-  }
+  ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
 void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
   ns::Log("rtcEngineOnConnectionLost");
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
+  // The SDK keeps the stream published through the loss.
   _connectionStatus = kStatusLost;
   StopScreenStreamLocked();
+  ShowCameraStreamLocked(devices, Publish::kNo);
 }
 
 void VideoEngineZelt::onLeaveRoom(ZeltEngineKit*, const ZeltStats&) { ns::Log("rtcEngine onLeaveRoom"); }

@@ -140,52 +140,89 @@ long KeyWindowNumber() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Placeholder picture
+// What the camera stream shows
 
-void VideoEngineZelt::publishImageStream() {
-  pp::AutoLock lock(_lock);
-  // Kept for the next join when no room takes the picture now.
-  _isPageCameraOff = true;
-  PublishImageStreamLocked();
-}
+void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) {
+  // The element has gone: a late report changes nothing.
+  if (_isDestroyed) return;
+  const bool broadcasting = _clientRole == kRoleBroadcaster;
+  const bool published = broadcasting && _connectionStatus != kStatusNotJoined;
+  const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
+  const bool push = published && !capture;
+  const bool missing = push && !devices.cameraAvailable;
+  const bool announce =
+      !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
+  _standsInForMissingCamera = missing;
 
-void VideoEngineZelt::PublishImageStreamLocked() {
-  if (!IsJoinedLocked() || _isDestroyed) return;
-  _publisher->stopCapture();
-  UnmirrorLocalViewLocked();
-  startPushVideoTimer();
-}
+  // Never both: the push stops before capture starts, capture before the
+  // push starts.
+  if (capture) {
+    stopPushVideoTimer();
+    _publisher->startCapture();
+  } else {
+    _publisher->stopCapture();
+    // A broadcaster's preview shows the picture in the camera's place.
+    if (broadcasting) _publisher->setImagePreview(true);
+    if (push) {
+      startPushVideoTimer();
+    } else {
+      stopPushVideoTimer();
+    }
+  }
+  if (announce) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
 
-bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
-
-void VideoEngineZelt::KeepPlaceholderInPlace() {
-  pp::AutoLock lock(_lock);
-  if (IsPushingImageLocked()) _publisher->stopCapture();
-}
-
-void VideoEngineZelt::UnmirrorLocalViewLocked() {
-  ZeltVideoSinker* sinker = LocalCameraSinkerLocked();
-  if (!sinker) return;
-  _isPushImage = true;
+  _showsCamera = capture;
   if (ns::RunLoop::isMainThread()) {
-    sinker->setIsMirror(false);
+    MirrorLocalViewsLocked();
     return;
   }
-  // The video element belongs to the main thread: an SDK thread hands the
-  // change over.
+  // The video elements belong to the main thread: an SDK thread hands the
+  // change over, and the main thread applies the rule's answer of then.
   dispatch::async(dispatch::get_main_queue(), [weak = weak_from_this()] {
-    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->UnmirrorLocalViewIfPushing();
+    if (std::shared_ptr<VideoEngineZelt> self = weak.lock()) self->MirrorLocalViews();
   });
 }
 
-void VideoEngineZelt::UnmirrorLocalViewIfPushing() {
+void VideoEngineZelt::ShowCameraStream() {
+  const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  // Stopped since, the view has been mirrored again already.
-  if (!IsPushingImageLocked()) return;
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) {
-    sinker->setIsMirror(false);
+  ShowCameraStreamLocked(devices, Publish::kNo);
+}
+
+bool VideoEngineZelt::IsLocalViewLocked(const ZeltVideoSinker& sinker) const {
+  if (&sinker == _cameraRenderer.get()) return true;
+  return _localUserId != 0 && sinker.getSinkerUID() == static_cast<uint32_t>(_localUserId) &&
+         std::string_view(sinker.getSinkerStreamMark()) == kQxCameraStreamMark;
+}
+
+void VideoEngineZelt::MirrorLocalViewsLocked() {
+  // Handed over before onDestroy, it finds elements that may have gone.
+  if (_isDestroyed) return;
+  for (const std::shared_ptr<ZeltVideoSinker>& sinker : _videoSinkers) {
+    if (IsLocalViewLocked(*sinker)) sinker->setIsMirror(_showsCamera);
   }
 }
+
+void VideoEngineZelt::MirrorLocalViews() {
+  pp::AutoLock lock(_lock);
+  MirrorLocalViewsLocked();
+}
+
+// ---------------------------------------------------------------------------
+// Placeholder picture
+
+void VideoEngineZelt::publishImageStream() { SetPageCameraOff(true); }
+
+void VideoEngineZelt::unpublishImageStream() { SetPageCameraOff(false); }
+
+void VideoEngineZelt::SetPageCameraOff(bool off) {
+  const CaptureDevices devices = AskCaptureDevices();
+  pp::AutoLock lock(_lock);
+  _isPageCameraOff = off;
+  ShowCameraStreamLocked(devices, Publish::kNo);
+}
+
+bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
   if (!_frameQueue) _frameQueue = dispatch::queue_create(kFrameQueueLabel);
@@ -219,21 +256,6 @@ void VideoEngineZelt::PushPlaceholderFrame() {
   if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
   _videoFrame->setTimeStampNs(MediaTimeNs());
   _publisher->pushVideoWithVideoFrame(_videoFrame);
-}
-
-void VideoEngineZelt::unpublishImageStream(uint8_t restartCapture) {
-  pp::AutoLock lock(_lock);
-  _isPageCameraOff = false;
-  UnpublishImageStreamLocked(restartCapture != 0);
-}
-
-void VideoEngineZelt::UnpublishImageStreamLocked(bool restartCapture) {
-  // The frame stays for the next start: the picture is drawn only once.
-  stopPushVideoTimer();
-  if (ZeltVideoSinker* sinker = LocalCameraSinkerLocked()) sinker->setIsMirror(true);
-  // Nothing holds the camera back any more, whatever element shows it.
-  _isPushImage = false;
-  if (restartCapture) _publisher->startCapture();
 }
 
 // ---------------------------------------------------------------------------

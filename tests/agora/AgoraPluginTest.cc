@@ -407,4 +407,55 @@ TEST_F(AgoraPluginTest, ANewEngineElementStartsUnmuted) {
   }
 }
 
+// Only a broadcaster sends audio: after a change to the audience or a
+// guest's preview, with the microphone unmuted and speaking, the page hears
+// no local volume and no audio sent, until the user broadcasts again.
+TEST_F(AgoraPluginTest, AnAudienceMemberSendsNoAudioUntilBroadcastingAgain) {
+  struct Case {
+    const char* name;
+    json listen;  // the command that makes the user a listener
+  };
+  for (const Case& c : {Case{"a change to the audience", {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 2}}},
+                        Case{"a guest's preview", {{"command", "preview"}, {"uid", kLocal}, {"isGuest", 1}}}}) {
+    SCOPED_TRACE(c.name);
+    ReplaceEngine();
+    const PP_Instance local = EmbedVideo(kLocal, "Cam");
+    Post({{"command", "preview"}, {"uid", kLocal}});
+    Join(kLocal);
+    Sim({{"sim", "remote_join"}, {"uid", kOther}});
+    Sim({{"sim", "speaking"}, {"uid", 0}, {"volume", 40}});
+    Sim({{"sim", "speaking"}, {"uid", kOther}, {"volume", 30}});
+    // A report after everything so far that names the other user, and with
+    // it the local one when the local user is heard.
+    const auto local_volume = [&] {
+      agora::control::FlushReports();
+      ns::RunLoop::main().runOnce();
+      read_ = host_.PageTexts(engine_).size();
+      const json volumes = AwaitReport("volumesChanged", [](const json& event) {
+        for (const json& volume : event["volumes"]) {
+          if (volume["uid"] == kOther) return true;
+        }
+        return false;
+      });
+      int heard = 0;
+      for (const json& volume : volumes["volumes"]) {
+        if (volume["uid"] == 0) heard = volume["volume"].get<int>();
+      }
+      return heard;
+    };
+    EXPECT_EQ(local_volume(), 40) << "broadcasting";
+    EXPECT_EQ(FreshStats()["txAudioKBitRate"], kAudioKBitRate);
+
+    Post(c.listen);
+    EXPECT_EQ(local_volume(), 0) << "listening";
+    EXPECT_EQ(FreshStats()["txAudioKBitRate"], 0);
+
+    Post({{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
+    EXPECT_EQ(local_volume(), 40) << "broadcasting again";
+    EXPECT_EQ(FreshStats()["txAudioKBitRate"], kAudioKBitRate);
+    host_.Remove(local);
+    Sim({{"sim", "remote_leave"}, {"uid", kOther}});
+  }
+}
+
 }  // namespace

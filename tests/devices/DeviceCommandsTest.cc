@@ -142,7 +142,7 @@ TEST_F(DeviceCommandsTest, SetVideoEnableDrivesStreamsNotificationsAndTheNetwork
     std::vector<std::string> sequence;
   };
   const std::vector<Case> cases = {
-      {{{"streamMark", "Cam"}, {"enable", true}}, false, {"unpublishImageStream(1)"}},
+      {{{"streamMark", "Cam"}, {"enable", true}}, false, {"unpublishImageStream"}},
       {{{"streamMark", "Cam"}, {"enable", false}}, false, {"publishImageStream"}},
       {{{"streamMark", "Rec"}, {"enable", false}}, false, {"unpublishScreenStream"}},
       {{{"streamMark", "Rec"}, {"enable", false}, {"noComfirm", true}}, false,

@@ -88,8 +88,8 @@ void RecordingAdapter::setTransportType(uint8_t isTcp) { Record("setTransportTyp
 void RecordingAdapter::setNetworkLine(const char* line) { Record("setNetworkLine(" + Text(line) + ")"); }
 void RecordingAdapter::setVideoProfile(int size) { Record("setVideoProfile(" + std::to_string(size) + ")"); }
 void RecordingAdapter::publishImageStream() { Record("publishImageStream"); }
-void RecordingAdapter::unpublishImageStream(uint8_t restartCapture) {
-  Record("unpublishImageStream(" + std::to_string(restartCapture) + ")");
+void RecordingAdapter::unpublishImageStream() {
+  Record("unpublishImageStream");
 }
 void RecordingAdapter::publishScreenStream() { Record("publishScreenStream"); }
 void RecordingAdapter::unpublishScreenStream() { Record("unpublishScreenStream"); }

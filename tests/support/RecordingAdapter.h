@@ -72,7 +72,7 @@ class RecordingAdapter : public PPApiRTCEngineInterface {
   void setNetworkLine(const char* line) override;
   void setVideoProfile(int size) override;
   void publishImageStream() override;
-  void unpublishImageStream(uint8_t restartCapture) override;
+  void unpublishImageStream() override;
   void publishScreenStream() override;
   void unpublishScreenStream() override;
   void stopScreenStream() override;

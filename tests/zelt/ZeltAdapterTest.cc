@@ -305,7 +305,7 @@ TEST_F(ZeltAdapterTest, DevicesComeFromTheSdk) {
   EXPECT_NE(adapter().setCameraDevice("no-such-camera"), 0);
   EXPECT_EQ(adapter().setCameraDevice("camera-1"), 0);
   EXPECT_EQ(zelt::control::State().devices[1], "camera-1");
-  EXPECT_TRUE(Camera().capturing);
+  EXPECT_FALSE(Camera().capturing) << "neither broadcasting nor previewing";
 }
 
 TEST_F(ZeltAdapterTest, ALostConnectionRefusesTheScreenStreamUntilTheRejoin) {

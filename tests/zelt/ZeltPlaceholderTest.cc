@@ -87,11 +87,11 @@ TEST_F(ZeltPlaceholderTest, CameraOffWhileJoinedPushesThePlaceholderUnmirroredUn
   EXPECT_GT(later, stamped);
   EXPECT_NEAR(static_cast<double>(later), CACurrentMediaTime() * 1e9, 5e9);
 
-  // Stopped without the camera: nothing more is pushed, the view is mirrored
-  // again, and capture stays off.
-  adapter().unpublishImageStream(0);
+  // The camera on again: nothing more is pushed, the view is mirrored
+  // again, and the camera captures.
+  adapter().unpublishImageStream();
   EXPECT_TRUE(LocalVideo()->IsMirror());
-  EXPECT_FALSE(Camera().capturing);
+  EXPECT_TRUE(Camera().capturing);
   const uint64_t stopped = Camera().pushedFrames;
   // Absence cannot be awaited: a few push periods of the clock, and some
   // real time for a timer still running, must pass without one.
@@ -134,23 +134,28 @@ TEST_F(ZeltPlaceholderTest, ALocalElementEmbeddedAgainShowsThePlaceholderUnmirro
   RunUntil([&] { return ShowsMirroredCamera(); });
 }
 
-// The page's word is kept for the next join (the plug-in tests follow it
-// there); nothing changes before.
-TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomChangesNothingAtOnce) {
+// "Cam" off stops the camera at once: outside a room with nothing to push
+// into, and while the connection is lost (the SDK keeps the stream) with
+// the placeholder in its place.
+TEST_F(ZeltPlaceholderTest, CameraOffOutsideTheRoomOrWhileLostStopsTheCameraAtOnce) {
   PreviewLocally();
   RunUntil([&] { return ShowsMirroredCamera(); });
   Post(engine_id_, CameraEnable(false));
-  EXPECT_TRUE(Camera().capturing) << "not joined";
-  EXPECT_TRUE(LocalVideo()->IsMirror());
+  EXPECT_FALSE(Camera().capturing) << "not joined";
+  EXPECT_FALSE(LocalVideo()->IsMirror());
+  EXPECT_EQ(Camera().pushedFrames, 0u) << "no room to push into";
 
   Post(engine_id_, CameraEnable(true));
+  EXPECT_TRUE(Camera().capturing);
+  EXPECT_TRUE(LocalVideo()->IsMirror());
   JoinQuietly(kLocal);
   Sim({{"sim", "connection"}, {"state", "lost"}});
   RunUntil([&] { return adapter().isNetworkAvailable() == 0; });
   Post(engine_id_, CameraEnable(false));
-  EXPECT_TRUE(Camera().capturing) << "connection lost";
-  EXPECT_TRUE(LocalVideo()->IsMirror());
-  EXPECT_EQ(Camera().pushedFrames, 0u);
+  EXPECT_FALSE(Camera().capturing) << "connection lost";
+  EXPECT_FALSE(LocalVideo()->IsMirror());
+  RunUntil([&] { return Camera().pushedFrames > 0; });
+  EXPECT_GT(Camera().pushedFrames, 0u);
 }
 
 TEST_F(ZeltPlaceholderTest, ABroadcasterWithoutCameraJoinsWithThePlaceholder) {
@@ -170,7 +175,7 @@ TEST_F(ZeltPlaceholderTest, AJoinReportedAfterOnDestroyStartsNoPlaceholder) {
   PreviewLocally();
   adapter().onDestroy();
   adapter().onJoinRoomSuccessWithRoomId(kit(), "room-1", kLocal, 0);
-  EXPECT_TRUE(Camera().capturing);
+  EXPECT_FALSE(Camera().capturing) << "no camera to capture";
   EXPECT_EQ(Camera().pushedFrames, 0u);
 }
 

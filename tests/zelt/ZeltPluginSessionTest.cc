@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -118,7 +119,7 @@ TEST_F(ZeltPluginSessionTest, AfterALeaveNothingIsSharedUntilTheNextJoin) {
   EXPECT_FALSE(NotificationPosted("StartScreenShare"));
   EXPECT_FALSE(HasDesktopStream());
   Post(engine_, VideoEnable("Cam", false));
-  EXPECT_TRUE(CameraStream().capturing) << "no placeholder without a room";
+  EXPECT_FALSE(CameraStream().capturing) << "the camera stops at once, with no room for the placeholder";
 
   Post(engine_, VideoEnable("Cam", true));
   Join(engine_, kLocal);
@@ -170,10 +171,8 @@ TEST_F(ZeltPluginSessionTest, ACameraStartedByARoleChangeStopsWithItsElement) {
   const PP_Instance local = EmbedVideo(kLocal, "Cam");
   Join(engine_, kLocal);
   Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 1}, {"enableVideo", 1}});
-  // A role change does not mirror.
-  EXPECT_TRUE(RunUntil([&] {
-    return Shows(local, {{{80, 60}, kRed}, {{240, 60}, kGreen}, {{80, 180}, kBlue}, {{240, 180}, kWhite}});
-  }));
+  // The local view shows the camera, so mirrored.
+  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
   EXPECT_TRUE(CameraStream().previewing);
 
   host_.Remove(local);
@@ -389,6 +388,149 @@ INSTANTIATE_TEST_SUITE_P(
         PublishCase{"PreviewAfterTheJoinWithTheCameraOff", &ZeltPluginPublishTest::PreviewAfterTheJoinWithTheCameraOff,
                     Sent::kPlaceholder}),
     [](const ::testing::TestParamInfo<PublishCase>& info) { return std::string(info.param.name); });
+
+// One rule decides what the camera stream shows, whatever event changed
+// what it depends on: a camera whose access was denied comes back at the
+// next join, preview or camera switch once access is granted; "Cam" off or
+// a camera mask while the connection is lost takes effect at once, and no
+// camera frame leaves for the room after it, across the rejoin; the camera
+// unplugged and plugged back gives way to the placeholder and back.
+class ZeltPluginCameraRuleTest;
+struct CameraRuleCase {
+  const char* name;
+  // Answers the local video element once the steps are done.
+  std::function<PP_Instance(ZeltPluginCameraRuleTest&)> steps;
+  Sent sent;
+};
+void PrintTo(const CameraRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginCameraRuleTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<CameraRuleCase> {
+ public:
+  // Broadcasting in the room with access denied: the placeholder stands in
+  // and the page hears why; then access is granted.
+  PP_Instance DeniedAtTheJoinThenGranted() {
+    Sim({{"sim", "authorization"}, {"media", "video"}, {"status", 2}});
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    WaitForPage({{"notify", "cameraNotAvailable"}, {"type", 1}});
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    Sim({{"sim", "authorization"}, {"media", "video"}, {"status", 3}});
+    return local;
+  }
+  PP_Instance GrantedThenJoinedAgain() {
+    const PP_Instance local = DeniedAtTheJoinThenGranted();
+    Leave();
+    JoinAfresh();
+    return local;
+  }
+  PP_Instance GrantedThenPreviewedAgain() {
+    const PP_Instance local = DeniedAtTheJoinThenGranted();
+    host_.Remove(local);
+    return PreviewLocally();
+  }
+  PP_Instance GrantedThenCameraSwitched() {
+    const PP_Instance local = DeniedAtTheJoinThenGranted();
+    Sim({{"sim", "device_plug"}, {"kind", "camera"}, {"id", "camera-2"}, {"name", "camera"}});
+    Post(engine_, {{"command", "deviceChanged"}, {"currentCameraDeviceId", "camera-2"}});
+    return local;
+  }
+  PP_Instance GrantedThenAudienceAndBack() {
+    const PP_Instance local = DeniedAtTheJoinThenGranted();
+    Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 2}});
+    ChangeRoleToBroadcaster();
+    return local;
+  }
+
+  // In the room, sending the camera; then the connection is lost.
+  PP_Instance SendingThenLost() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return CameraStream().cameraFramesSent > 0; })) << "the camera is sent";
+    Sim({{"sim", "connection"}, {"state", "lost"}});
+    zelt::control::Flush();
+    return local;
+  }
+  // The word took effect at once, before the rejoin; from here on no
+  // camera frame may leave.
+  void OffAtOnceThenRejoin(PP_Instance local) {
+    zelt::control::Flush();
+    EXPECT_FALSE(CameraStream().capturing) << "while the connection is lost";
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); })) << "while the connection is lost";
+    sent_at_the_word_ = CameraStream().cameraFramesSent;
+    Sim({{"sim", "connection"}, {"state", "rejoin"}});
+    zelt::control::Flush();
+  }
+  PP_Instance CameraOffWhileLost() {
+    const PP_Instance local = SendingThenLost();
+    Post(engine_, VideoEnable("Cam", false));
+    OffAtOnceThenRejoin(local);
+    return local;
+  }
+  PP_Instance CameraMaskWhileLost() {
+    const PP_Instance local = SendingThenLost();
+    Post(engine_, {{"command", "changeRole"}, {"uid", kLocal}, {"roleType", 2}});
+    ChangeRoleToBroadcaster(true);
+    OffAtOnceThenRejoin(local);
+    return local;
+  }
+
+  PP_Instance CameraUnpluggedInTheRoom() {
+    const PP_Instance local = PreviewLocally();
+    Join(engine_, kLocal);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+    Sim({{"sim", "device_unplug"}, {"kind", "camera"}, {"id", "camera-1"}});
+    WaitForPage({{"notify", "cameraNotAvailable"}, {"type", 2}});
+    return local;
+  }
+  PP_Instance CameraPluggedBackInTheRoom() {
+    const PP_Instance local = CameraUnpluggedInTheRoom();
+    EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+    Sim({{"sim", "device_plug"}, {"kind", "camera"}, {"id", "camera-1"}, {"name", "camera"}});
+    EXPECT_TRUE(RunUntil([&] { return CameraStream().capturing; }));
+    return local;
+  }
+
+  // Set by the cases of a word given while the connection is lost.
+  std::optional<uint64_t> sent_at_the_word_;
+};
+
+TEST_P(ZeltPluginCameraRuleTest, TheCameraStreamFollowsTheRuleAtOnce) {
+  const PP_Instance local = GetParam().steps(*this);
+  zelt::control::Flush();
+  const zelt::control::SendStreamState camera = CameraStream();
+  EXPECT_TRUE(camera.published);
+  if (GetParam().sent == Sent::kCamera) {
+    EXPECT_TRUE(camera.capturing);
+    EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+    EXPECT_TRUE(RunUntil([&] { return CameraStream().cameraFramesSent > camera.cameraFramesSent; }));
+    EXPECT_EQ(CameraStream().pushedFrames, camera.pushedFrames) << "no placeholder beside the camera";
+    return;
+  }
+  EXPECT_FALSE(camera.capturing);
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().pushedFrames > camera.pushedFrames + 2; })) << "pushed";
+  EXPECT_TRUE(RunUntil([&] { return ShowsPlaceholder(local); }));
+  if (sent_at_the_word_) {
+    EXPECT_EQ(CameraStream().cameraFramesSent, *sent_at_the_word_) << "camera frames left after the word";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginCameraRuleTest,
+    ::testing::Values(
+        CameraRuleCase{"GrantedThenJoinedAgain", &ZeltPluginCameraRuleTest::GrantedThenJoinedAgain, Sent::kCamera},
+        CameraRuleCase{"GrantedThenPreviewedAgain", &ZeltPluginCameraRuleTest::GrantedThenPreviewedAgain,
+                       Sent::kCamera},
+        CameraRuleCase{"GrantedThenCameraSwitched", &ZeltPluginCameraRuleTest::GrantedThenCameraSwitched,
+                       Sent::kCamera},
+        CameraRuleCase{"GrantedThenAudienceAndBack", &ZeltPluginCameraRuleTest::GrantedThenAudienceAndBack,
+                       Sent::kCamera},
+        CameraRuleCase{"CameraOffWhileLost", &ZeltPluginCameraRuleTest::CameraOffWhileLost, Sent::kPlaceholder},
+        CameraRuleCase{"CameraMaskWhileLost", &ZeltPluginCameraRuleTest::CameraMaskWhileLost, Sent::kPlaceholder},
+        CameraRuleCase{"CameraUnpluggedInTheRoom", &ZeltPluginCameraRuleTest::CameraUnpluggedInTheRoom,
+                       Sent::kPlaceholder},
+        CameraRuleCase{"CameraPluggedBackInTheRoom", &ZeltPluginCameraRuleTest::CameraPluggedBackInTheRoom,
+                       Sent::kCamera}),
+    [](const ::testing::TestParamInfo<CameraRuleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".

@@ -287,6 +287,34 @@ TEST_F(ZeltStandInTest, FramesReachRenderersInDegreesOnTheSdksThreads) {
   EXPECT_TRUE(zelt::control::State().recvStreams.empty());
 }
 
+// Camera frames count as sent only while they leave for the room:
+// published, connected and captured.
+TEST_F(ZeltStandInTest, CameraFramesCountAsSentOnlyWhileTheyLeaveForTheRoom) {
+  std::shared_ptr<ZeltSendStream> camera = engine_->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
+  camera->setUserData("Cam");
+  auto local = std::make_shared<CountingRenderer>();
+  camera->setVideoRenderer(local);
+  ASSERT_EQ(camera->startPreview(), 0);
+  const auto sent = [] { return zelt::control::State().sendStreams.at(0).cameraFramesSent; };
+  ASSERT_TRUE(local->WaitForFrames(2));
+  EXPECT_EQ(sent(), 0u) << "not published";
+
+  Join();
+  ASSERT_EQ(camera->publishStreamWithAudioMute(false), 0);
+  ASSERT_TRUE(local->WaitForFrames(local->frames() + 2));
+  EXPECT_GT(sent(), 0u);
+
+  // Counted under the engine's lock: nothing counts once the loss returns.
+  ASSERT_EQ(zelt::control::LoseConnection(), "");
+  const uint64_t lost = sent();
+  ASSERT_TRUE(local->WaitForFrames(local->frames() + 3));
+  EXPECT_EQ(sent(), lost) << "the connection is lost";
+
+  ASSERT_EQ(zelt::control::Rejoin(), "");
+  ASSERT_TRUE(local->WaitForFrames(local->frames() + 2));
+  EXPECT_GT(sent(), lost) << "sent again at the rejoin";
+}
+
 TEST_F(ZeltStandInTest, TheCameraRendererReadsBackAsTheOneSet) {
   EXPECT_EQ(zelt::control::CameraRenderer(), nullptr) << "no camera stream";
   std::shared_ptr<ZeltSendStream> screen = engine_->addDesktopStreamWithCaptureType(0, ZeltStreamConfig());

@@ -534,7 +534,7 @@ void SimulatedEngine::ReportVolumes() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!joined_) return;
   std::vector<AgoraRtcAudioVolumeInfo> speakers;
-  if (audio_enabled_ && !local_muted_ && local_volume_ > 0) speakers.push_back({0, uint64_t(local_volume_)});
+  if (SendingAudioLocked() && local_volume_ > 0) speakers.push_back({0, uint64_t(local_volume_)});
   for (const auto& [uid, user] : remote_users_) {
     if (user.volume > 0) speakers.push_back({uid, uint64_t(user.volume)});
   }
@@ -561,6 +561,11 @@ void SimulatedEngine::ReportChannel() {
   }, session_);
 }
 
+// An audience member sends no audio, whatever the microphone says.
+bool SimulatedEngine::SendingAudioLocked() const {
+  return audio_enabled_ && !local_muted_ && role_ == AgoraClientRoleBroadcaster;
+}
+
 AgoraChannelStats SimulatedEngine::StatsLocked() const {
   AgoraChannelStats stats;
   if (!joined_) return stats;
@@ -568,7 +573,7 @@ AgoraChannelStats SimulatedEngine::StatsLocked() const {
   uint64_t watched = 0;
   for (const auto& [uid, renderer] : remote_renderers_) watched += remote_users_.count(uid);
   stats.duration = uint64_t(MillisecondsSince(joined_at_) / 1000);
-  stats.txAudioKBitrate = audio_enabled_ && !local_muted_ ? kAudioKBitrate : 0;
+  stats.txAudioKBitrate = SendingAudioLocked() ? kAudioKBitrate : 0;
   stats.rxAudioKBitrate = audio_enabled_ ? kAudioKBitrate * remotes : 0;
   const bool sending_video = previewing_ && video_enabled_ && role_ == AgoraClientRoleBroadcaster;
   stats.txVideoKBitrate = sending_video ? kVideoKBitrate : 0;

@@ -124,6 +124,7 @@ class SimulatedEngine : public std::enable_shared_from_this<SimulatedEngine> {
   void ReportVolumes();
   void ReportChannel();
   std::shared_ptr<const PackedFrame> CameraFrameLocked();
+  bool SendingAudioLocked() const;
   AgoraChannelStats StatsLocked() const;
 
   const std::string app_id_;

@@ -101,6 +101,9 @@ struct SendStreamState {
   bool published = false;
   bool audioMute = false;
   uint64_t pushedFrames = 0;  // while capture was stopped
+  // Camera frames that left for the room: published, connected, previewing
+  // and capturing, with a camera that delivers.
+  uint64_t cameraFramesSent = 0;
   int64_t lastPushedTimeStampNs = 0;
   int64_t source = 0;
 };

@@ -110,6 +110,10 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   };
   using Callback = std::function<void(ZeltDelegate&)>;
 
+  // Whether the simulated camera can deliver: one is present and the user
+  // has not refused access. Asked without Mutex().
+  static bool CameraDelivers();
+
   // Runs the callback on the callback thread after the delay, with the
   // delegate of that moment.
   void Post(std::chrono::milliseconds delay, Callback callback, bool periodic = false);

@@ -279,12 +279,20 @@ std::string Engine::LoseConnection() {
 }
 
 std::string Engine::Rejoin() {
+  const bool camera_delivers = CameraDelivers();
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;
   if (room_ != control::RoomState::kLost) return "the engine has not lost its connection";
   room_ = control::RoomState::kJoined;
-  // Whatever was published is sent again at once.
-  for (const auto& stream : send_streams_) stream->listed = stream->state.published;
+  // Whatever was published is sent again at once, before anyone hears of
+  // the rejoin: a camera still captured sends a frame.
+  for (const auto& stream : send_streams_) {
+    stream->listed = stream->state.published;
+    const control::SendStreamState& state = stream->state;
+    if (state.published && !state.desktop && state.previewing && state.capturing && camera_delivers) {
+      ++stream->state.cameraFramesSent;
+    }
+  }
   const std::string room_id = room_id_;
   const uint32_t uid = uid_;
   const int64_t elapsed = ElapsedLocked();

@@ -16,14 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectDelay(30);
 
-// Whether the simulated camera can deliver: one is present and the user
-// has not refused access.
-bool CameraDelivers() {
-  if (media::control::Devices(media::control::DeviceKind::kCamera).empty()) return false;
-  const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
-  return status != av::AVAuthorizationStatusRestricted && status != av::AVAuthorizationStatusDenied;
-}
-
 struct Delivery {
   std::shared_ptr<ZeltVideoSinkProtocol> renderer;
   std::shared_ptr<ZeltI420Buffer> picture;
@@ -32,6 +24,12 @@ struct Delivery {
 };
 
 }  // namespace
+
+bool Engine::CameraDelivers() {
+  if (media::control::Devices(media::control::DeviceKind::kCamera).empty()) return false;
+  const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
+  return status != av::AVAuthorizationStatusRestricted && status != av::AVAuthorizationStatusDenied;
+}
 
 // ---------------------------------------------------------------------------
 // Send streams
@@ -204,10 +202,13 @@ void Engine::FrameTick() {
     if (ended_) return;
     elapsed = ElapsedLocked();
     for (const auto& stream : send_streams_) {
-      const control::SendStreamState& state = stream->state;
-      if (state.desktop || !stream->renderer || !state.previewing) continue;
+      control::SendStreamState& state = stream->state;
+      if (state.desktop || !state.previewing) continue;
+      const bool camera_sends = state.capturing && camera_delivers;
+      if (camera_sends && state.published && room_ == control::RoomState::kJoined) ++state.cameraFramesSent;
+      if (!stream->renderer) continue;
       // The preview shows what is sent: the camera, or else what was pushed.
-      if (state.capturing && camera_delivers) {
+      if (camera_sends) {
         deliveries.push_back({stream->renderer, camera_picture_, camera_rotation_, nullptr});
       } else if (!state.capturing && stream->pushed) {
         deliveries.push_back({stream->renderer, stream->pushed, 0, nullptr});
