@@ -166,19 +166,26 @@ void AdoptOwnUid(Step& step, int64_t own) {
 }  // namespace
 
 void SessionMutator::Mutate(Session& session) {
-  switch (Below(10)) {
+  // Most faults need a step the session lacks: those come most often.
+  switch (Below(12)) {
     case 0:
-    case 1: InsertTellingStep(session); break;
-    case 2: CopyStep(session); break;
-    case 3: DeleteSteps(session); break;
-    case 4: RepeatSteps(session); break;
-    case 5: SwapSteps(session); break;
-    case 6:
-    case 7: ReplaceValue(session); break;
-    case 8: ChangeElement(session); break;
+    case 1:
+    case 2:
+    case 3: InsertTellingSteps(session); break;
+    case 4: CopyStep(session); break;
+    case 5: DeleteSteps(session); break;
+    case 6: RepeatSteps(session); break;
+    case 7: SwapSteps(session); break;
+    case 8:
+    case 9: ReplaceValue(session); break;
+    case 10: ChangeElement(session); break;
     default: ChangeEngineOrTeardown(session); break;
   }
   if (session.steps.size() > kMaxSteps) session.steps.resize(kMaxSteps);
+}
+
+void SessionMutator::InsertTellingSteps(Session& session) {
+  for (size_t n = 1 + Below(3); n > 0; --n) InsertTellingStep(session);
 }
 
 void SessionMutator::InsertTellingStep(Session& session) {
@@ -288,7 +295,8 @@ Session SessionMutator::CrossOver(const Session& into, const Session& from) {
     result.steps.insert(result.steps.begin() + static_cast<std::ptrdiff_t>(Below(result.steps.size() + 1)),
                         from_begin, from_begin + static_cast<std::ptrdiff_t>(count));
   }
-  if (result.steps.size() > kMaxSteps) result.steps.resize(kMaxSteps);
+  // A splice alone never brings a step neither session has.
+  Mutate(result);
   return result;
 }
 

@@ -22,13 +22,14 @@ class SessionMutator {
   // One change to the session; the steps stay at most kMaxSteps.
   void Mutate(Session& session);
   // The steps of `into` with a run of `from`'s put in at a random place,
-  // or `into`'s head followed by `from`'s tail.
+  // or `into`'s head followed by `from`'s tail; then mutated once.
   Session CrossOver(const Session& into, const Session& from);
 
  private:
   size_t Below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
   bool OneIn(size_t n) { return Below(n) == 0; }
 
+  void InsertTellingSteps(Session& session);
   void InsertTellingStep(Session& session);
   void CopyStep(Session& session);
   void DeleteSteps(Session& session);

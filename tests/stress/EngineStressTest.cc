@@ -302,11 +302,12 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
 
   // A page message to the engine element.
   void Post(const json& message) {
-    Report("a page command", page_.Post(host_, engine_, message, [&] { host_.PostJsonToPlugin(engine_, message); }));
+    last_command_ = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    Report(last_command_, page_.Post(host_, engine_, message, [&] { host_.PostJsonToPlugin(engine_, message); }));
   }
 
   // What a check found after a step, for the first few.
-  void Report(const char* after, const std::vector<std::string>& wrong) {
+  void Report(const std::string& after, const std::vector<std::string>& wrong) {
     if (wrong.empty() || reports_ >= kReports) return;
     ++reports_;
     ADD_FAILURE() << "engine element " << engines_made_ << " (type " << engine_type_ << "), after " << after
@@ -419,7 +420,9 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       case Action::kRemove: RemoveVideo(); break;
       case Action::kRun: host_.RunFor(std::chrono::milliseconds(dice_.Between(1, 8))); break;
     }
-    Report(kActionNames[static_cast<size_t>(action)], page_.Check());
+    std::string after = kActionNames[static_cast<size_t>(action)];
+    if (action == Action::kCommand) after += " (the last one the engine element got: " + last_command_ + ")";
+    Report(after, page_.Check());
   }
 
   // How often each action comes in a round.
@@ -462,6 +465,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   session_checks::PageModel page_{/*room_moves_meanwhile=*/true};
   int engines_made_ = 0;
   int reports_ = 0;
+  std::string last_command_;
   Phases phases_;
 };
 
