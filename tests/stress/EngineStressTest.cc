@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -401,7 +402,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   }
 
   enum class Action { kCommand, kSim, kAuthorize, kEmbed, kResize, kLoseContext, kRemove, kRun };
-  static constexpr const char* kActionNames[] = {"a page command", "a sim step",  "an authorization",
+  static constexpr std::array<const char*, 8> kActionNames = {"a page command", "a sim step",  "an authorization",
                                                  "an embed",       "a resize",    "a lost context",
                                                  "a removal",      "a run of the loop"};
 
@@ -420,7 +421,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       case Action::kRemove: RemoveVideo(); break;
       case Action::kRun: host_.RunFor(std::chrono::milliseconds(dice_.Between(1, 8))); break;
     }
-    std::string after = kActionNames[static_cast<size_t>(action)];
+    std::string after = kActionNames.at(static_cast<size_t>(action));
     if (action == Action::kCommand) after += " (the last one the engine element got: " + last_command_ + ")";
     Report(after, page_.Check());
   }
