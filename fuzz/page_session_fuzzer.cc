@@ -218,7 +218,7 @@ class SessionPlayer {
     for (const Step& step : session.steps) {
       if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
       Run(step);
-      FailOnAny(page_.Check());
+      FailOnAny(page_.Check(host_));
     }
     Trace(host_.NowMs(), "teardown", "");
     TearDown(session.teardown);

@@ -423,7 +423,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     }
     std::string after = kActionNames.at(static_cast<size_t>(action));
     if (action == Action::kCommand) after += " (the last one the engine element got: " + last_command_ + ")";
-    Report(after, page_.Check());
+    Report(after, page_.Check(host_));
   }
 
   // How often each action comes in a round.

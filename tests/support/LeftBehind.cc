@@ -456,6 +456,8 @@ bool AnsweredDone(const host::Host& host, PP_Instance engine, size_t events_befo
                      });
 }
 
+constexpr std::chrono::seconds kEndedStreamsSettle(2);
+
 void Prefixed(const char* what, const std::vector<std::string>& lines, std::vector<std::string>& wrong) {
   for (const std::string& line : lines) wrong.push_back(std::string(what) + ": " + line);
 }
@@ -557,13 +559,24 @@ std::vector<std::string> PageModel::Remove(host::Host& host, PP_Instance element
   return wrong;
 }
 
-std::vector<std::string> PageModel::Check() {
+std::vector<std::string> PageModel::Check(host::Host& host) {
   words_.NoteDevices();
   if (engine_ == 0) return {};
   zelt::control::FlushDue();
   std::vector<std::string> wrong;
   AgoraMute(words_.mute(), wrong);
-  const zelt::control::EngineState state = zelt::control::State();
+  zelt::control::EngineState state = zelt::control::State();
+  // A callback under way may hold an ended stream a moment longer; the
+  // plug-in must not keep it.
+  if (!state.endedRecvStreamsHeld.empty()) {
+    host.RunUntil(
+        [&] {
+          zelt::control::FlushDue();
+          state = zelt::control::State();
+          return state.endedRecvStreamsHeld.empty();
+        },
+        kEndedStreamsSettle);
+  }
   const zelt::control::SendStreamState* camera = PublishedCamera(state);
   // A camera word, or the stream published anew, decides with what is
   // available now; what changes later is taken up at the next decision.

@@ -126,8 +126,9 @@ class PageModel {
                                 const std::function<void()>& post);
   // Removes an element through the host.
   std::vector<std::string> Remove(host::Host& host, PP_Instance element);
-  // After every step, once the Zelt engine has run what is due.
-  std::vector<std::string> Check();
+  // After every step, once the Zelt engine has run what is due (and, for a
+  // receive stream a leave ended, once the host's loop has run a moment).
+  std::vector<std::string> Check(host::Host& host);
 
   PP_Instance engine() const { return engine_; }
 
