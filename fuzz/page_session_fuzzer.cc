@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "Host.h"
 #include "LeftBehind.h"
 #include "PageSession.h"
+#include "SessionMutator.h"
 #include "SimRouter.h"
 #include "agora_control.h"
 #include "foundation_control.h"
@@ -74,48 +76,24 @@ void Trace(double t_ms, const char* what, const std::string& detail) {
   std::abort();
 }
 
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
+  return text;
+}
+
 void FailOnAny(const char* what, const std::vector<std::string>& wrong) {
+  if (!wrong.empty()) Fail(what, Lines(wrong));
+}
+
+// Lines that say themselves what failed.
+void FailOnAny(const std::vector<std::string>& wrong) {
   if (wrong.empty()) return;
-  std::string detail;
-  for (const std::string& line : wrong) detail += (detail.empty() ? "" : "; ") + line;
-  Fail(what, detail);
+  std::fprintf(stderr, "page_session_fuzzer: %s\n", Lines(wrong).c_str());
+  std::abort();
 }
 
 constexpr const char* kEngineMimeType = "application/x-rtc-engine";
-constexpr const char* kVideoMimeType = "application/x-rtc-video";
-
-// Attributes reach the plug-in as C texts: up to a first NUL.
-std::string CText(const std::string& text) { return text.c_str(); }
-
-// Whether the plug-in makes an engine element of these attributes: the
-// last "type" naming one of its kinds decides.
-bool NamesEngineElement(const std::vector<std::pair<std::string, std::string>>& attributes) {
-  bool engine = false;
-  for (const auto& [name, value] : attributes) {
-    if (CText(name) != "type") continue;
-    if (CText(value) == kEngineMimeType) engine = true;
-    if (CText(value) == kVideoMimeType) engine = false;
-  }
-  return engine;
-}
-
-constexpr const char* kCameraMark = "Cam";
-
-// A video element's user and stream mark as the plug-in takes them: the
-// last "uid" attribute, and the last "stream" attribute, else the camera's.
-struct ViewAttributes {
-  std::string uid;
-  std::string mark = kCameraMark;
-  int engine = 0;  // the engine element it was made under, which takes it along
-};
-ViewAttributes OfView(const std::vector<std::pair<std::string, std::string>>& attributes) {
-  ViewAttributes view;
-  for (const auto& [name, value] : attributes) {
-    if (CText(name) == "uid") view.uid = CText(value);
-    if (CText(name) == "stream") view.mark = CText(value);
-  }
-  return view;
-}
 
 bool IsUtf8(const std::string& text) {
   try {
@@ -161,13 +139,6 @@ nlohmann::json MessageOf(const Step& step) {
   message.kind = Value::Kind::kDictionary;
   message.entries.insert(message.entries.begin(), command);
   return AsReceived(message);
-}
-
-// Whether a text is the plug-in's answer that a command of that name was done.
-bool Done(const std::string& text, const char* command) {
-  const nlohmann::json answer = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return answer.is_object() && answer.value("command", nlohmann::json()) == command &&
-         answer.value("status", nlohmann::json()) == 0;
 }
 
 // Frames of the placeholder come once a period of this.
@@ -245,8 +216,9 @@ class SessionPlayer {
     if (!host_.AttachPlugin(browser_.plugin, &error)) Fail("the module does not start", error);
     Embed({{"type", kEngineMimeType}, {"enginetype", session.engine_type}});
     for (const Step& step : session.steps) {
+      if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
       Run(step);
-      CheckWords();
+      FailOnAny(page_.Check(host_));
     }
     Trace(host_.NowMs(), "teardown", "");
     TearDown(session.teardown);
@@ -255,90 +227,10 @@ class SessionPlayer {
 
  private:
   void Run(const Step& step) {
-    if (g_trace) Trace(host_.NowMs(), "step", Describe(step));
-    const std::string command = IsCommandToEngine(step) ? session_checks::PageText(MessageOf(step), "command") : "";
-    const bool preview = command == "previewRemote" || command == "preview";
-    const size_t events_before = preview ? host_.Events().size() : 0;
-    std::optional<session_checks::Camera> before;
-    if (IsAboutAnotherView(step)) before = session_checks::LocalCamera();
-    Play(step);
-    if (before) {
-      zelt::control::FlushDue();
-      const session_checks::Camera after = session_checks::LocalCamera();
-      if (!(after == *before)) {
-        Fail("a step about another view changed the camera", session_checks::CameraChange(*before, after));
-      }
-    }
-    if (!preview) return;
-    if (AnsweredDone(command, events_before)) {
-      CheckPreview(step, command);
-    } else if (command == "preview") {
-      words_.PreviewFailed(static_cast<uint32_t>(session_checks::PageInt(MessageOf(step), "uid")));
-    }
-  }
-
-  // A remote preview, or the removal of a video element that cannot be the
-  // one the camera draws into.
-  bool IsAboutAnotherView(const Step& step) const {
-    if (step.kind == Step::Kind::kCommand || step.kind == Step::Kind::kPost) {
-      return session_checks::PageText(MessageOf(step), "command") == "previewRemote";
-    }
-    if (step.kind != Step::Kind::kRemove || elements_.empty()) return false;
-    const std::optional<ViewAttributes>& view = views_[step.element % views_.size()];
-    return view && !words_.MayBeTheCamerasView(view->uid, view->mark);
-  }
-
-  bool IsCommandToEngine(const Step& step) const {
-    return (step.kind == Step::Kind::kCommand || step.kind == Step::Kind::kPost) && engine_ != 0 &&
-           Element(step.element) == engine_;
-  }
-
-  // Whether the engine element answered since that a command of this name
-  // was done.
-  bool AnsweredDone(const std::string& command, size_t events_before) const {
-    const std::vector<host::HostEvent> events = host_.Events();
-    return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(events_before), events.end(),
-                       [&](const host::HostEvent& event) {
-                         return event.kind == host::HostEvent::Kind::kPage && event.is_text &&
-                                event.instance == engine_ && Done(event.text, command.c_str());
-                       });
-  }
-
-  // A remote preview answered as done draws the stream it names; a local
-  // one takes the role it names.
-  void CheckPreview(const Step& step, const std::string& command) {
-    // A join reported by now has reached the adapter.
-    zelt::control::FlushDue();
-    const nlohmann::json message = MessageOf(step);
-    if (command == "preview") {
-      const bool guest = (session_checks::PageInt(message, "isGuest") & 0xFF) != 0;
-      FailOnAny("a preview does not take its role", session_checks::PreviewRoleNotTaken(guest));
-      return;
-    }
-    const nlohmann::json uid = message.value("uid", nlohmann::json());
-    const nlohmann::json mark = message.value("streamMark", nlohmann::json());
-    // Other readings of the user are the plug-in's own business.
-    if (!uid.is_number_integer() || uid.get<int64_t>() <= 0 || uid.get<int64_t>() > INT32_MAX || !mark.is_string()) {
-      return;
-    }
-    FailOnAny("a remote preview draws nothing",
-              session_checks::RemotePreviewNotSubscribed(static_cast<uint32_t>(uid.get<int64_t>()),
-                                                         session_checks::CutMark(mark.get<std::string>())));
-  }
-
-  void Play(const Step& step) {
     switch (step.kind) {
-      case Step::Kind::kCommand: {
-        if (IsCommandToEngine(step)) words_.Command(MessageOf(step));
-        PP_Var message = host_.vars().MakeDictionary();
-        Set(host_.vars(), message, "command", host_.vars().MakeString(step.name));
-        for (const auto& [key, item] : step.value.entries) Set(host_.vars(), message, key, ToVar(host_.vars(), item));
-        host_.PostToPlugin(Element(step.element), message);
-        break;
-      }
+      case Step::Kind::kCommand:
       case Step::Kind::kPost:
-        if (IsCommandToEngine(step)) words_.Command(MessageOf(step));
-        host_.PostToPlugin(Element(step.element), ToVar(host_.vars(), step.value));
+        FailOnAny(page_.Post(host_, Element(step.element), MessageOf(step), [&] { Send(step); }));
         break;
       case Step::Kind::kSim: {
         nlohmann::json sim = fuzz::ToJson(step.value);
@@ -349,13 +241,24 @@ class SessionPlayer {
       case Step::Kind::kEmbed:
         if (elements_.size() < kMaxElements) Embed(step.attributes);
         break;
-      case Step::Kind::kRemove: Remove(Element(step.element)); break;
+      case Step::Kind::kRemove: FailOnAny(page_.Remove(host_, Element(step.element))); break;
       case Step::Kind::kView:
         host_.ChangeView(Element(step.element), ViewSide(step.width), ViewSide(step.height));
         break;
       case Step::Kind::kLoseContext: host_.LoseContext(Element(step.element)); break;
       case Step::Kind::kAdvance: Advance(step.ms); break;
     }
+  }
+
+  void Send(const Step& step) {
+    if (step.kind == Step::Kind::kPost) {
+      host_.PostToPlugin(Element(step.element), ToVar(host_.vars(), step.value));
+      return;
+    }
+    PP_Var message = host_.vars().MakeDictionary();
+    Set(host_.vars(), message, "command", host_.vars().MakeString(step.name));
+    for (const auto& [key, item] : step.value.entries) Set(host_.vars(), message, key, ToVar(host_.vars(), item));
+    host_.PostToPlugin(Element(step.element), message);
   }
 
   static std::string Describe(const Step& step) {
@@ -378,43 +281,10 @@ class SessionPlayer {
     return static_cast<int32_t>(std::clamp(side, kMinViewSide, kMaxViewSide));
   }
 
-  void Embed(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  void Embed(const host::Attributes& attributes) {
     const std::optional<PP_Instance> element = host_.Embed(attributes);
     elements_.push_back(element);
-    const bool engine = NamesEngineElement(attributes);
-    std::optional<ViewAttributes> view;
-    if (element && !engine) {
-      view = OfView(attributes);
-      view->engine = engines_made_;
-    }
-    views_.push_back(view);
-    if (!element || !engine) return;
-    ++engines_made_;
-    // A new engine element starts unmuted, with the camera on, as its page
-    // assumes.
-    engine_ = *element;
-    words_.Reset();
-  }
-
-  void Remove(PP_Instance element) {
-    host_.Remove(element);
-    for (size_t i = 0; i < elements_.size(); ++i) {
-      if (element != 0 && elements_[i] == element && views_[i] && views_[i]->engine == engines_made_ && engine_ != 0) {
-        words_.ViewRemoved(views_[i]->uid, views_[i]->mark);
-      }
-    }
-    if (element == 0 || element != engine_) return;
-    engine_ = 0;
-    FailOnAny("an engine element left behind", session_checks::LeftBehindOnceSettled(host_));
-  }
-
-  // What the engine does now against what the page told it, once the
-  // engine has run what is due.
-  void CheckWords() {
-    words_.NoteDevices();
-    if (engine_ == 0) return;
-    zelt::control::FlushDue();
-    FailOnAny("the engine does not follow the page", session_checks::WordsNotFollowed(words_));
+    page_.Embedded(element, attributes);
   }
 
   void Advance(int64_t ms) {
@@ -439,18 +309,15 @@ class SessionPlayer {
     }
     if (teardown == fuzz::Teardown::kReverse) std::reverse(order.begin(), order.end());
     if (teardown != fuzz::Teardown::kShutdownOnly) {
-      for (PP_Instance instance : order) Remove(instance);
+      for (PP_Instance instance : order) FailOnAny(page_.Remove(host_, instance));
     }
     host_.ShutdownModule();
   }
 
   Browser& browser_;
   host::Host& host_;
-  std::vector<std::optional<PP_Instance>> elements_;
-  std::vector<std::optional<ViewAttributes>> views_;  // of the video elements, by creation order
-  PP_Instance engine_ = 0;  // the live engine element, if any
-  int engines_made_ = 0;
-  session_checks::PageWords words_;  // told the live engine element
+  std::vector<std::optional<PP_Instance>> elements_;  // by creation order; none where refused
+  session_checks::PageModel page_;
   int64_t budget_ms_ = kMaxSessionMs;
 };
 
@@ -497,6 +364,42 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_browser->plugin = LoadPlugin(QXRTC_PLUGIN_PATH);
   ResetStandIns(*g_browser);
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+namespace {
+
+// Some of the time the bytes are mutated as bytes: that still finds what
+// no session-level change reaches (a raw text, an odd kind, a cut session).
+constexpr unsigned kByteMutationsInTen = 2;
+
+size_t WriteOut(const fuzz::Session& session, uint8_t* data, size_t max_size) {
+  try {
+    const std::vector<uint8_t> bytes = fuzz::WriteSession(session);
+    if (bytes.empty() || bytes.size() > max_size) return 0;
+    std::copy(bytes.begin(), bytes.end(), data);
+    return bytes.size();
+  } catch (const std::runtime_error&) {
+    return 0;  // nothing the mapping cannot hold is ever played
+  }
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  if (seed % 10 < kByteMutationsInTen) return LLVMFuzzerMutate(data, size, max_size);
+  fuzz::Session session = fuzz::ReadSession(data, size);
+  fuzz::SessionMutator(seed).Mutate(session);
+  const size_t written = WriteOut(session, data, max_size);
+  return written != 0 ? written : LLVMFuzzerMutate(data, size, max_size);
+}
+
+extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
+                                            uint8_t* out, size_t max_out_size, unsigned seed) {
+  const fuzz::Session session =
+      fuzz::SessionMutator(seed).CrossOver(fuzz::ReadSession(data1, size1), fuzz::ReadSession(data2, size2));
+  return WriteOut(session, out, max_out_size);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,10 +58,8 @@ constexpr int kRoundsPerEngine = 5;
 // Engine elements of each engine type a case makes at least, one after
 // the other.
 constexpr int kEnginesPerType = 3;
-// The first few engine elements that leave something behind are reported,
-// and the first few steps after which the engine does not follow the page.
-constexpr int kLeftBehindReports = 3;
-constexpr int kNotFollowedReports = 3;
+// The first few steps after which a check fails are reported.
+constexpr int kReports = 5;
 // How many steering steps may wait for the steering thread.
 constexpr int kMaxPendingSteps = 2;
 
@@ -293,42 +292,27 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     // In turn, so that each type is met as often as the others.
     const std::vector<int>& types = GetParam().engine_types;
     engine_type_ = types[static_cast<size_t>(engines_made_) % types.size()];
-    const std::optional<PP_Instance> engine =
-        host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", std::to_string(engine_type_)}});
+    const host::Attributes attributes = {{"type", "application/x-rtc-engine"},
+                                         {"enginetype", std::to_string(engine_type_)}};
+    const std::optional<PP_Instance> engine = host_.Embed(attributes);
     ASSERT_TRUE(engine.has_value()) << "engine type " << engine_type_;
+    page_.Embedded(engine, attributes);
     engine_ = *engine;
-    words_.Reset();
     ++engines_made_;
   }
 
-  // A page message to the engine element, noted as the page's word.
+  // A page message to the engine element.
   void Post(const json& message) {
-    words_.Command(message);
-    host_.PostJsonToPlugin(engine_, message);
+    last_command_ = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    Report(last_command_, page_.Post(host_, engine_, message, [&] { host_.PostJsonToPlugin(engine_, message); }));
   }
 
-  // What the engine does now against what the page told it.
-  void CheckWords(const char* after) {
-    words_.NoteDevices();
-    zelt::control::FlushDue();
-    const std::vector<std::string> wrong = session_checks::WordsNotFollowed(words_);
-    if (wrong.empty() || not_followed_reports_ >= kNotFollowedReports) return;
-    ++not_followed_reports_;
+  // What a check found after a step, for the first few.
+  void Report(const std::string& after, const std::vector<std::string>& wrong) {
+    if (wrong.empty() || reports_ >= kReports) return;
+    ++reports_;
     ADD_FAILURE() << "engine element " << engines_made_ << " (type " << engine_type_ << "), after " << after
                   << ": " << ::testing::PrintToString(wrong);
-  }
-
-  // Runs a step about another view: the local camera stays as it was.
-  template <typename Step>
-  void AboutAnotherView(const char* what, Step&& step) {
-    const session_checks::Camera before = session_checks::LocalCamera();
-    step();
-    zelt::control::FlushDue();
-    const session_checks::Camera after = session_checks::LocalCamera();
-    if (after == before || camera_reports_ >= kNotFollowedReports) return;
-    ++camera_reports_;
-    ADD_FAILURE() << what << " changed the camera (engine type " << engine_type_
-                  << "): " << session_checks::CameraChange(before, after);
   }
 
   // The engine element goes (taking the plug-in's video elements with it;
@@ -338,16 +322,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     EmbedEngine();
   }
 
-  void RemoveEngine() {
-    host_.Remove(engine_);
-    // What one engine element leaves, the next ones find too.
-    if (left_behind_reports_ >= kLeftBehindReports) return;
-    const std::vector<std::string> left = session_checks::LeftBehindOnceSettled(host_);
-    if (left.empty()) return;
-    ++left_behind_reports_;
-    ADD_FAILURE() << "engine element " << engines_made_ << " (type " << engine_type_
-                  << ") left behind: " << ::testing::PrintToString(left);
-  }
+  void RemoveEngine() { Report("its removal", page_.Remove(host_, engine_)); }
 
   // What a classroom does with each engine element, one step a round:
   // preview with the camera's element and leave to capture, join, share
@@ -373,13 +348,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       router_.Dispatch({{"sim", "authorization"}, {"media", media}, {"status", av::AVAuthorizationStatusAuthorized}},
                        host_);
     }
-    if (videos_.size() < kMaxVideoElements) {
-      if (const std::optional<PP_Instance> camera = host_.Embed(
-              {{"type", "application/x-rtc-video"}, {"uid", std::to_string(kLocalUid)}, {"stream", "Cam"}})) {
-        videos_.push_back({*camera, std::to_string(kLocalUid), "Cam", engines_made_});
-        Resize(*camera);
-      }
-    }
+    if (videos_.size() < kMaxVideoElements) EmbedVideo(std::to_string(kLocalUid), "Cam");
     Post({{"command", "preview"},
                                      {"uid", kLocalUid},
                                      {"isTeacher", 1},
@@ -389,48 +358,41 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
     ++phases_.setups;
   }
 
-  void EmbedVideo() {
-    if (videos_.size() >= kMaxVideoElements) return;
-    const std::string uid = std::to_string(dice_.Chance(25) ? kLocalUid : RemoteUid(dice_));
-    const std::string mark = Mark(dice_);
-    const std::optional<PP_Instance> video =
-        host_.Embed({{"type", "application/x-rtc-video"}, {"uid", uid}, {"stream", mark}});
+  void EmbedVideo(const std::string& uid, const std::string& mark) {
+    const host::Attributes attributes = {{"type", "application/x-rtc-video"}, {"uid", uid}, {"stream", mark}};
+    const std::optional<PP_Instance> video = host_.Embed(attributes);
+    page_.Embedded(video, attributes);
     if (!video) return;
-    videos_.push_back({*video, uid, mark, engines_made_});
+    videos_.push_back(*video);
     Resize(*video);
+  }
+
+  void EmbedAnyVideo() {
+    if (videos_.size() >= kMaxVideoElements) return;
+    EmbedVideo(std::to_string(dice_.Chance(25) ? kLocalUid : RemoteUid(dice_)), Mark(dice_));
   }
 
   // Views and pictures stay small: under the sanitizers a round's cost is
   // mostly pixels, and rounds are what meet the engines' phases.
   void Resize(PP_Instance video) { host_.ChangeView(video, dice_.Between(40, 200), dice_.Between(30, 150)); }
 
-  PP_Instance AnyVideo() { return videos_.empty() ? 0 : dice_.Pick(videos_).instance; }
+  PP_Instance AnyVideo() { return videos_.empty() ? 0 : dice_.Pick(videos_); }
 
   void RemoveVideo() {
     if (videos_.empty()) return;
     const auto video = videos_.begin() + dice_.Below(static_cast<int>(videos_.size()));
-    const auto remove = [&] { host_.Remove(video->instance); };
-    if (words_.MayBeTheCamerasView(video->uid, video->mark)) {
-      remove();
-    } else {
-      AboutAnotherView("removing a view that is not the camera's", remove);
-    }
-    // An element made under an earlier engine element went with it.
-    if (video->engine == engines_made_) words_.ViewRemoved(video->uid, video->mark);
+    Report("a removal", page_.Remove(host_, *video));
     videos_.erase(video);
   }
 
   void PostCommand() {
     if (dice_.Chance(3)) {
-      host_.PostToPlugin(engine_, host_.vars().MakeString("not a dictionary"));
+      const char* text = "not a dictionary";
+      Report("a page text", page_.Post(host_, engine_, text,
+                                       [&] { host_.PostToPlugin(engine_, host_.vars().MakeString(text)); }));
       return;
     }
-    const json command = PageCommand(dice_);
-    if (command["command"] == "previewRemote") {
-      AboutAnotherView("a remote preview", [&] { Post(command); });
-    } else {
-      Post(command);
-    }
+    Post(PageCommand(dice_));
   }
 
   void Authorize() {
@@ -440,7 +402,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   }
 
   enum class Action { kCommand, kSim, kAuthorize, kEmbed, kResize, kLoseContext, kRemove, kRun };
-  static constexpr const char* kActionNames[] = {"a page command", "a sim step",  "an authorization",
+  static constexpr std::array<const char*, 8> kActionNames = {"a page command", "a sim step",  "an authorization",
                                                  "an embed",       "a resize",    "a lost context",
                                                  "a removal",      "a run of the loop"};
 
@@ -449,7 +411,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       case Action::kCommand: PostCommand(); break;
       case Action::kSim: router_.Dispatch(SimStep(dice_), host_); break;
       case Action::kAuthorize: Authorize(); break;
-      case Action::kEmbed: EmbedVideo(); break;
+      case Action::kEmbed: EmbedAnyVideo(); break;
       case Action::kResize:
         if (PP_Instance video = AnyVideo()) Resize(video);
         break;
@@ -459,7 +421,9 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
       case Action::kRemove: RemoveVideo(); break;
       case Action::kRun: host_.RunFor(std::chrono::milliseconds(dice_.Between(1, 8))); break;
     }
-    CheckWords(kActionNames[static_cast<size_t>(action)]);
+    std::string after = kActionNames.at(static_cast<size_t>(action));
+    if (action == Action::kCommand) after += " (the last one the engine element got: " + last_command_ + ")";
+    Report(after, page_.Check(host_));
   }
 
   // How often each action comes in a round.
@@ -471,7 +435,7 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
 
   // Everything goes, in the order a closing page lets it go.
   void CloseThePage() {
-    for (const Video& video : videos_) host_.Remove(video.instance);
+    for (PP_Instance video : videos_) Report("closing the page", page_.Remove(host_, video));
     videos_.clear();
     RemoveEngine();
     host_.ShutdownModule();
@@ -497,18 +461,12 @@ class EngineStressTest : public ::testing::TestWithParam<StressCase> {
   Dice dice_{0};
   PP_Instance engine_ = 0;
   int engine_type_ = 0;  // of engine_
-  struct Video {
-    PP_Instance instance;
-    std::string uid;   // attribute
-    std::string mark;  // attribute
-    int engine;        // the engine element it was made under, by count
-  };
-  std::vector<Video> videos_;
-  session_checks::PageWords words_;  // told the live engine element
+  std::vector<PP_Instance> videos_;  // the page's, whichever engine element they were made under
+  // The steering thread moves the room while the page acts.
+  session_checks::PageModel page_{/*room_moves_meanwhile=*/true};
   int engines_made_ = 0;
-  int left_behind_reports_ = 0;
-  int not_followed_reports_ = 0;
-  int camera_reports_ = 0;
+  int reports_ = 0;
+  std::string last_command_;
   Phases phases_;
 };
 

@@ -17,6 +17,20 @@ namespace session_checks {
 
 namespace {
 
+// How the plug-in reads a page message's key as an integer or a text, an
+// element attribute as a number, and cuts a mark.
+int32_t PageInt(const nlohmann::json& message, const char* key);
+std::string PageText(const nlohmann::json& message, const char* key);
+uint32_t AttributeUid(std::string_view text);
+std::string CutMark(std::string_view mark);
+
+// Whether capture of the microphone is now refused (restricted or denied),
+// as the plug-in judges a microphone missing; whether capture of the camera
+// is allowed; whether a camera is available: there, and allowed.
+bool MicrophoneMissing();
+bool CameraAllowed();
+bool CameraAvailable();
+
 std::string Uids(const std::vector<uint64_t>& uids) {
   std::string text;
   for (uint64_t uid : uids) text += (text.empty() ? "" : ", ") + std::to_string(uid);
@@ -68,9 +82,14 @@ void AgoraMute(bool mute, std::vector<std::string>& wrong) {
   }
 }
 
-// The Zelt camera stream while published in the joined room, or null.
+// The Zelt camera stream while published: in the joined room, or while its
+// connection is lost (the SDK keeps what was published and sends it again
+// at the rejoin); or null.
 const zelt::control::SendStreamState* PublishedCamera(const zelt::control::EngineState& state) {
-  if (!state.running || state.room != zelt::control::RoomState::kJoined) return nullptr;
+  if (!state.running ||
+      (state.room != zelt::control::RoomState::kJoined && state.room != zelt::control::RoomState::kLost)) {
+    return nullptr;
+  }
   const auto camera = std::find_if(state.sendStreams.begin(), state.sendStreams.end(),
                                    [](const zelt::control::SendStreamState& s) { return !s.desktop; });
   return camera != state.sendStreams.end() && camera->published ? &*camera : nullptr;
@@ -82,13 +101,17 @@ void ZeltMute(const zelt::control::SendStreamState& camera, const PageWords& wor
                   ", the page's last word " + MuteWord(words.mute()));
 }
 
-void ZeltCameraWord(const zelt::control::SendStreamState& camera, const PageWords& words,
-                    std::vector<std::string>& wrong) {
-  if (!words.camera_on()) return;
-  if (camera.capturing && !*words.camera_on()) {
+void ZeltCameraRule(const zelt::control::SendStreamState& camera, std::optional<bool> word, bool available,
+                    bool availability_changed, std::vector<std::string>& wrong) {
+  if (!word) return;
+  const char* availability = available ? "a camera is available" : "no camera is available";
+  if (camera.capturing && !*word) {
     wrong.push_back("Zelt: the camera stream sends the camera, the page's last word has it off");
-  } else if (!camera.capturing && *words.camera_on() && !words.camera_was_missing()) {
-    wrong.push_back("Zelt: the camera stream sends the placeholder, the page's last word has the camera on");
+  } else if (!availability_changed && camera.capturing && !available) {
+    wrong.push_back(std::string("Zelt: the camera stream sends the camera, ") + availability);
+  } else if (!availability_changed && !camera.capturing && *word && available) {
+    wrong.push_back(std::string("Zelt: the camera stream sends the placeholder, the page's last word has the camera "
+                                "on and ") + availability);
   }
 }
 
@@ -102,6 +125,10 @@ std::string MarkOfStreamName(uint64_t uid, const std::string& name) {
 
 void ZeltSubscriptions(const zelt::control::EngineState& state, const PageWords& words,
                        std::vector<std::string>& wrong) {
+  for (const zelt::control::RecvStreamState& stream : state.endedRecvStreamsHeld) {
+    wrong.push_back("Zelt: stream " + StreamKey(stream.uid, stream.streamName) +
+                    " ended with the room at a leave, but the plug-in still holds it");
+  }
   for (const zelt::control::RecvStreamState& stream : state.recvStreams) {
     if (!stream.subscribed) continue;
     if (!stream.hasRenderer) wrong.push_back("Zelt: stream " + StreamKey(stream.uid, stream.streamName) +
@@ -159,8 +186,6 @@ std::vector<std::string> LeftBehindOnceSettled(host::Host& host, std::chrono::mi
   return wrong;
 }
 
-void PageWords::Reset() { *this = PageWords(); }
-
 void PageWords::Command(const nlohmann::json& message) {
   NoteDevices();
   if (!message.is_object()) return;
@@ -170,8 +195,7 @@ void PageWords::Command(const nlohmann::json& message) {
     microphone_was_missing_ = MicrophoneMissing();
   } else if (command == "msg_w2n_set_video_enable") {
     if (PageText(message, "streamMark") != kCameraMark) return;
-    camera_on_ = PageFlag(message, "enable");
-    camera_was_missing_ = CameraMissing();
+    SetCameraWord(PageFlag(message, "enable"));
   } else if (command == "preview") {
     const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
     if (uid == 0) return;
@@ -179,7 +203,7 @@ void PageWords::Command(const nlohmann::json& message) {
     camera_views_[uid] = Known::kYes;
     if ((PageInt(message, "isGuest") & 0xFF) != 0) {
       role_ = Role::kAudience;
-    } else if (!CameraMissing() || !MicrophoneMissing()) {
+    } else if (CameraAllowed() || !MicrophoneMissing()) {
       role_ = Role::kBroadcaster;
     } else {
       camera_views_[uid] = Known::kNo;  // the failed preview destroys it
@@ -201,18 +225,13 @@ void PageWords::Command(const nlohmann::json& message) {
 
 void PageWords::ChangeRole(uint32_t uid, int32_t role, bool mask) {
   // Without a way to capture, or to the role it has, nothing changes.
-  const bool may_capture = !CameraMissing() || !MicrophoneMissing();
+  const bool may_capture = CameraAllowed() || !MicrophoneMissing();
   Known& view = camera_views_[uid];
   if (role == kBroadcaster) {
     view = Known::kYes;  // made when missing
     if (role_ == Role::kBroadcaster || !may_capture) return;
     const std::optional<bool> word = !mask;
-    if (role_ == Role::kUnknown && camera_on_ != word) {
-      camera_on_ = std::nullopt;
-    } else {
-      camera_on_ = word;
-      camera_was_missing_ = CameraMissing();
-    }
+    SetCameraWord(role_ == Role::kUnknown && camera_on_ != word ? std::nullopt : word);
     role_ = Role::kBroadcaster;
     return;
   }
@@ -229,27 +248,18 @@ void PageWords::ViewRemoved(std::string_view uid_attribute, std::string_view mar
   if (mark == kCameraMark) camera_views_[uid] = Known::kNo;
 }
 
-void PageWords::NoteDevices() {
-  microphone_was_missing_ = microphone_was_missing_ || MicrophoneMissing();
-  camera_was_missing_ = camera_was_missing_ || CameraMissing();
+void PageWords::SetCameraWord(std::optional<bool> on) {
+  camera_on_ = on;
+  camera_word_came_ = true;
 }
+
+void PageWords::NoteDevices() { microphone_was_missing_ = microphone_was_missing_ || MicrophoneMissing(); }
 
 bool PageWords::MayBeTheCamerasView(std::string_view uid_attribute, std::string_view mark_attribute) const {
   return CutMark(mark_attribute) == kCameraMark && camera_users_.contains(AttributeUid(uid_attribute));
 }
 
-std::vector<std::string> WordsNotFollowed(const PageWords& words) {
-  std::vector<std::string> wrong;
-  AgoraMute(words.mute(), wrong);
-  const zelt::control::EngineState state = zelt::control::State();
-  if (const zelt::control::SendStreamState* camera = PublishedCamera(state)) {
-    ZeltMute(*camera, words, wrong);
-    ZeltCameraWord(*camera, words, wrong);
-  }
-  if (state.running) ZeltSubscriptions(state, words, wrong);
-  CameraRenderersLetGo(wrong);
-  return wrong;
-}
+namespace {
 
 std::vector<std::string> RemotePreviewNotSubscribed(uint32_t uid, const std::string& mark) {
   const zelt::control::EngineState state = zelt::control::State();
@@ -282,6 +292,8 @@ std::vector<std::string> PreviewRoleNotTaken(bool guest) {
           (camera->hasRenderer ? " drawing into a renderer" : "")};
 }
 
+}  // namespace
+
 bool ZeltPushesThePlaceholder() {
   const zelt::control::EngineState state = zelt::control::State();
   const zelt::control::SendStreamState* camera = PublishedCamera(state);
@@ -293,6 +305,8 @@ uint64_t ZeltPushedFrames() {
   const zelt::control::SendStreamState* camera = PublishedCamera(state);
   return camera ? camera->pushedFrames : 0;
 }
+
+namespace {
 
 // A page message's key read as an integer: a double truncated toward zero
 // into the signed 32 bits the plug-in reads (past them: the nearest end,
@@ -317,6 +331,17 @@ std::string PageText(const nlohmann::json& message, const char* key) {
   const auto found = message.find(key);
   return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
+
+// The local camera as the engines hold it now: whether the Agora kit
+// previews, into which renderer, with video enabled; whether the Zelt
+// camera stream previews, into which renderer. Renderers compare by which
+// one they are (a renderer let go meanwhile never equals a later one).
+struct Camera {
+  std::string description;
+  std::weak_ptr<const void> agora_renderer;
+  std::weak_ptr<const void> zelt_renderer;
+  bool operator==(const Camera& other) const;
+};
 
 bool Camera::operator==(const Camera& other) const {
   const auto same = [](const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
@@ -348,6 +373,7 @@ Camera LocalCamera() {
   return camera;
 }
 
+// "BEFORE became AFTER", saying so when only the renderer changed.
 std::string CameraChange(const Camera& before, const Camera& after) {
   std::string change = "\"" + before.description + "\" became \"" + after.description + "\"";
   if (before.description == after.description) change += ", into another renderer";
@@ -359,10 +385,12 @@ bool MicrophoneMissing() {
   return status == av::AVAuthorizationStatusRestricted || status == av::AVAuthorizationStatusDenied;
 }
 
-bool CameraMissing() {
+bool CameraAllowed() {
   const av::AVAuthorizationStatus status = av::AVCaptureDevice::authorizationStatusForMediaType(av::AVMediaTypeVideo);
-  return status == av::AVAuthorizationStatusRestricted || status == av::AVAuthorizationStatusDenied;
+  return status != av::AVAuthorizationStatusRestricted && status != av::AVAuthorizationStatusDenied;
 }
+
+bool CameraAvailable() { return CameraAllowed() && !av::AVCaptureDevice::devicesWithMediaType(av::AVMediaTypeVideo).empty(); }
 
 uint32_t AttributeUid(std::string_view text) {
   size_t i = 0;
@@ -386,6 +414,189 @@ std::string CutMark(std::string_view mark) {
   // Never inside a UTF-8 sequence.
   while (end > 0 && (static_cast<unsigned char>(mark[end]) & 0xC0) == 0x80) --end;
   return std::string(mark.substr(0, end));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The page
+
+namespace {
+
+constexpr const char* kEngineMimeType = "application/x-rtc-engine";
+constexpr const char* kVideoMimeType = "application/x-rtc-video";
+
+// Attributes reach the plug-in as C texts: up to a first NUL.
+std::string CText(const std::string& text) { return text.c_str(); }
+
+// Whether the plug-in makes an engine element of these attributes: the
+// last "type" naming one of its kinds decides.
+bool NamesEngineElement(const host::Attributes& attributes) {
+  bool engine = false;
+  for (const auto& [name, value] : attributes) {
+    if (CText(name) != "type") continue;
+    if (CText(value) == kEngineMimeType) engine = true;
+    if (CText(value) == kVideoMimeType) engine = false;
+  }
+  return engine;
+}
+
+// Whether the engine element answered since that a command of this name
+// was done.
+bool AnsweredDone(const host::Host& host, PP_Instance engine, size_t events_before, const std::string& command) {
+  const std::vector<host::HostEvent> events = host.Events();
+  return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(std::min(events_before, events.size())),
+                     events.end(), [&](const host::HostEvent& event) {
+                       if (event.kind != host::HostEvent::Kind::kPage || !event.is_text || event.instance != engine) {
+                         return false;
+                       }
+                       const nlohmann::json answer = nlohmann::json::parse(event.text, nullptr, false);
+                       return answer.is_object() && answer.value("command", nlohmann::json()) == command &&
+                              answer.value("status", nlohmann::json()) == 0;
+                     });
+}
+
+constexpr std::chrono::seconds kEndedStreamsSettle(2);
+
+void Prefixed(const char* what, const std::vector<std::string>& lines, std::vector<std::string>& wrong) {
+  for (const std::string& line : lines) wrong.push_back(std::string(what) + ": " + line);
+}
+
+}  // namespace
+
+void PageModel::Embedded(std::optional<PP_Instance> element, const host::Attributes& attributes) {
+  if (!element) return;
+  if (!NamesEngineElement(attributes)) {
+    // The last "uid" and "stream" attributes; without one, the camera's stream.
+    View view{"", kCameraMark, engines_made_};
+    for (const auto& [name, value] : attributes) {
+      if (CText(name) == "uid") view.uid = CText(value);
+      if (CText(name) == "stream") view.mark = CText(value);
+    }
+    views_[*element] = view;
+    return;
+  }
+  ++engines_made_;
+  engine_ = *element;
+  words_ = PageWords();
+  was_published_ = false;
+  decided_available_ = CameraAvailable();
+  availability_changed_ = false;
+}
+
+std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, const nlohmann::json& message,
+                                         const std::function<void()>& post) {
+  const bool to_engine = engine_ != 0 && element == engine_;
+  const std::string command = message.is_object() ? PageText(message, "command") : std::string();
+  if (to_engine) words_.Command(message);
+  const bool preview = to_engine && (command == "previewRemote" || command == "preview");
+  const size_t events_before = preview ? host.Events().size() : 0;
+  // A remote preview is about another view, whichever element it went to.
+  std::optional<Camera> before;
+  if (command == "previewRemote") before = LocalCamera();
+  post();
+  std::vector<std::string> wrong;
+  if (before) {
+    zelt::control::FlushDue();
+    const Camera after = LocalCamera();
+    if (!(after == *before)) wrong.push_back("a remote preview changed the camera: " + CameraChange(*before, after));
+  }
+  if (!preview) return wrong;
+  if (AnsweredDone(host, engine_, events_before, command)) {
+    if (!room_moves_meanwhile_) CheckAnswered(message, wrong);
+  } else if (command == "preview") {
+    words_.PreviewFailed(static_cast<uint32_t>(PageInt(message, "uid")));
+  }
+  return wrong;
+}
+
+// A remote preview answered as done draws the stream it names; a local
+// one takes the role it names.
+void PageModel::CheckAnswered(const nlohmann::json& message, std::vector<std::string>& wrong) {
+  // A join reported by now has reached the adapter.
+  zelt::control::FlushDue();
+  if (PageText(message, "command") == "preview") {
+    Prefixed("a preview does not take its role", PreviewRoleNotTaken((PageInt(message, "isGuest") & 0xFF) != 0),
+             wrong);
+    return;
+  }
+  const nlohmann::json uid = message.value("uid", nlohmann::json());
+  const nlohmann::json mark = message.value("streamMark", nlohmann::json());
+  // Other readings of the user are the plug-in's own business.
+  if (!uid.is_number_integer() || uid.get<int64_t>() <= 0 || uid.get<int64_t>() > INT32_MAX || !mark.is_string()) {
+    return;
+  }
+  Prefixed("a remote preview draws nothing",
+           RemotePreviewNotSubscribed(static_cast<uint32_t>(uid.get<int64_t>()), CutMark(mark.get<std::string>())),
+           wrong);
+}
+
+std::vector<std::string> PageModel::Remove(host::Host& host, PP_Instance element) {
+  std::vector<std::string> wrong;
+  const auto view = views_.find(element);
+  if (view == views_.end()) {
+    host.Remove(element);
+    if (element == 0 || element != engine_) return wrong;
+    engine_ = 0;
+    Prefixed("an engine element left behind", LeftBehindOnceSettled(host), wrong);
+    return wrong;
+  }
+  const View removed = view->second;
+  views_.erase(view);
+  // An element made under an earlier engine element went with it.
+  const bool of_this_engine = engine_ != 0 && removed.engine == engines_made_;
+  std::optional<Camera> before;
+  if (!words_.MayBeTheCamerasView(removed.uid, removed.mark)) before = LocalCamera();
+  host.Remove(element);
+  if (of_this_engine) words_.ViewRemoved(removed.uid, removed.mark);
+  if (before) {
+    zelt::control::FlushDue();
+    const Camera after = LocalCamera();
+    if (!(after == *before)) {
+      wrong.push_back("removing a view that is not the camera's changed the camera: " + CameraChange(*before, after));
+    }
+  }
+  return wrong;
+}
+
+std::vector<std::string> PageModel::Check(host::Host& host) {
+  words_.NoteDevices();
+  if (engine_ == 0) return {};
+  zelt::control::FlushDue();
+  std::vector<std::string> wrong;
+  AgoraMute(words_.mute(), wrong);
+  zelt::control::EngineState state = zelt::control::State();
+  // A callback under way may hold an ended stream a moment longer; the
+  // plug-in must not keep it.
+  if (!state.endedRecvStreamsHeld.empty()) {
+    host.RunUntil(
+        [&] {
+          zelt::control::FlushDue();
+          state = zelt::control::State();
+          return state.endedRecvStreamsHeld.empty();
+        },
+        kEndedStreamsSettle);
+  }
+  const zelt::control::SendStreamState* camera = PublishedCamera(state);
+  // A camera word, or the stream published anew, decides with what is
+  // available now; what changes later is taken up at the next decision.
+  const bool available = CameraAvailable();
+  if (words_.TakeCameraWord() || (camera && !was_published_)) {
+    decided_available_ = available;
+    availability_changed_ = false;
+  } else if (available != decided_available_) {
+    availability_changed_ = true;
+  }
+  was_published_ = camera != nullptr;
+  if (camera) {
+    ZeltMute(*camera, words_, wrong);
+    ZeltCameraRule(*camera, words_.camera_on(), decided_available_, availability_changed_, wrong);
+  }
+  if (state.running) ZeltSubscriptions(state, words_, wrong);
+  CameraRenderersLetGo(wrong);
+  std::vector<std::string> prefixed;
+  Prefixed("the engine does not follow the page", wrong, prefixed);
+  return prefixed;
 }
 
 }  // namespace session_checks

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,9 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace host {
-class Host;
-}
+#include "Host.h"
 
 namespace session_checks {
 
@@ -41,8 +40,6 @@ std::vector<std::string> LeftBehindOnceSettled(host::Host& host,
 // from the plug-in's answers.
 class PageWords {
  public:
-  // A new engine element: unmuted, the camera on, no view, no camera user.
-  void Reset();
   // A message posted to the engine element (as JSON; not an object: no
   // command). Also notes what the devices allow now.
   void Command(const nlohmann::json& message);
@@ -51,8 +48,8 @@ class PageWords {
   void PreviewFailed(uint32_t uid);
   // A video element of these attributes removed.
   void ViewRemoved(std::string_view uid_attribute, std::string_view mark_attribute);
-  // After each step: whether capture was refused at some step since the
-  // last word on that medium.
+  // After each step: whether the microphone was refused at some step since
+  // the last mute.
   void NoteDevices();
 
   bool mute() const { return mute_; }
@@ -61,7 +58,8 @@ class PageWords {
   // "changeRole" that made the user a broadcaster (masked: off); unknown
   // when the steps cannot tell whether such a role change happened.
   std::optional<bool> camera_on() const { return camera_on_; }
-  bool camera_was_missing() const { return camera_was_missing_; }
+  // Whether a camera word came since the last call.
+  bool TakeCameraWord() { return std::exchange(camera_word_came_, false); }
   // Whether removing a video element of these attributes may take the
   // camera: the "Cam" view of a user a "preview" or "changeRole" named.
   bool MayBeTheCamerasView(std::string_view uid_attribute, std::string_view mark_attribute) const;
@@ -73,11 +71,12 @@ class PageWords {
   enum class Known { kNo, kYes, kUnknown };
   enum class Role { kNone, kBroadcaster, kAudience, kUnknown };
   void ChangeRole(uint32_t uid, int32_t role, bool mask);
+  void SetCameraWord(std::optional<bool> on);
 
   bool mute_ = false;
   bool microphone_was_missing_ = false;
   std::optional<bool> camera_on_ = true;
-  bool camera_was_missing_ = false;
+  bool camera_word_came_ = false;
   // As the Zelt adapter keeps it: the role, and by user whether the plug-in
   // holds the "Cam" view a role change needs.
   Role role_ = Role::kNone;
@@ -86,63 +85,76 @@ class PageWords {
   std::set<std::pair<uint32_t, std::string>> remote_views_;
 };
 
-// While an engine element lives, what its engine does against the page's
-// words:
+// The page as the fuzzer and the engine stress test drive it: its
+// elements, which one is the live engine element, the video elements with
+// the attributes they were made with, and the page's words to the live
+// engine element (a new one starts unmuted, with the camera on). Each step
+// goes through it, and each answer lists what is wrong, one line each.
+//
+// After every step (Check), while an engine element lives:
 // - what it publishes follows the last mute: the Agora kit's local mute
 //   while an adapter listens; the Zelt camera stream's audio while it is
-//   published in the joined room (also muted when the microphone was
-//   refused since that command);
-// - Zelt: while the camera stream is published in the joined room, it
-//   captures exactly while the last camera word has the camera on (a
-//   stopped capture is the placeholder's push; the placeholder may also
-//   stand in while the camera was refused since that word);
+//   published (joined, or joined with the connection lost: the SDK keeps
+//   it), also muted when the microphone was refused since that command;
+// - Zelt, one camera rule: while the camera stream is published it captures
+//   exactly when the last camera word has the camera on and a camera is
+//   available (one is there, and capture is allowed), and the placeholder is
+//   pushed otherwise (a stopped capture). Availability is taken as it was at
+//   the last decision the page or the room made (the camera word, the
+//   stream published anew by a join or a preview); while it has changed
+//   since, either is right as long as the word is on;
 // - Zelt: every subscribed receive stream draws into a renderer and is one
-//   the page still has a view for.
+//   the page still has a view for, and no receive stream a leave ended is
+//   still held;
 // - the camera draws into no renderer the plug-in has let go (one the
 //   engine alone still holds, which no element can ever show).
-std::vector<std::string> WordsNotFollowed(const PageWords& words);
+// Around a step about another view ("previewRemote", removing a video
+// element that cannot be the camera's), the local camera stays as it was;
+// after a "previewRemote" or "preview" the plug-in answered as done, it was
+// done (unless the room moves on another thread meanwhile); once an engine
+// element is removed, nothing of it goes on (LeftBehindOnceSettled).
+class PageModel {
+ public:
+  // With `room_moves_meanwhile`, another thread steers the room while steps
+  // run, so what one answered command did may be undone before it is read.
+  explicit PageModel(bool room_moves_meanwhile = false) : room_moves_meanwhile_(room_moves_meanwhile) {}
 
-// After a "previewRemote" the plug-in answered as done: the Zelt stream of
-// that user and mark is subscribed, into a renderer.
-std::vector<std::string> RemotePreviewNotSubscribed(uint32_t uid, const std::string& mark);
+  // An element the page embedded (none: the plug-in refused it).
+  void Embedded(std::optional<PP_Instance> element, const host::Attributes& attributes);
+  // A message to an element, sent by `post`.
+  std::vector<std::string> Post(host::Host& host, PP_Instance element, const nlohmann::json& message,
+                                const std::function<void()>& post);
+  // Removes an element through the host.
+  std::vector<std::string> Remove(host::Host& host, PP_Instance element);
+  // After every step, once the Zelt engine has run what is due (and, for a
+  // receive stream a leave ended, once the host's loop has run a moment).
+  std::vector<std::string> Check(host::Host& host);
 
-// After a "preview" the plug-in answered as done, on Zelt in the joined
-// room: a guest's camera stream is not published, previews nothing and has
-// no renderer (the audience role); anyone else's is published.
-std::vector<std::string> PreviewRoleNotTaken(bool guest);
+  PP_Instance engine() const { return engine_; }
 
-// Whether the Zelt camera stream is published in the joined room with its
-// capture stopped, and how many frames were pushed to it meanwhile.
+ private:
+  struct View {
+    std::string uid;   // attribute, as given
+    std::string mark;  // attribute, as given
+    int engine = 0;    // the engine element it was made under, which takes it along
+  };
+  void CheckAnswered(const nlohmann::json& message, std::vector<std::string>& wrong);
+
+  const bool room_moves_meanwhile_;
+  std::map<PP_Instance, View> views_;
+  PP_Instance engine_ = 0;  // the live engine element, if any
+  int engines_made_ = 0;
+  PageWords words_;  // told the live engine element
+  // The camera rule's last decision.
+  bool was_published_ = false;
+  bool decided_available_ = true;
+  bool availability_changed_ = false;
+};
+
+// Whether the Zelt camera stream is published with its capture stopped,
+// and how many frames were pushed to it meanwhile.
 bool ZeltPushesThePlaceholder();
 uint64_t ZeltPushedFrames();
-
-// The local camera as the engines hold it now: whether the Agora kit
-// previews, into which renderer, with video enabled; whether the Zelt
-// camera stream previews, into which renderer. Renderers compare by which
-// one they are (a renderer let go meanwhile never equals a later one). A
-// step about another view ("previewRemote", removing an element that is not
-// the camera's) leaves it as it was.
-struct Camera {
-  std::string description;
-  std::weak_ptr<const void> agora_renderer;
-  std::weak_ptr<const void> zelt_renderer;
-  bool operator==(const Camera& other) const;
-};
-Camera LocalCamera();
-// "BEFORE became AFTER", saying so when only the renderer changed.
-std::string CameraChange(const Camera& before, const Camera& after);
-
-// Whether capture of the microphone (the camera) is now refused
-// (restricted or denied), as the plug-in judges a microphone missing.
-bool MicrophoneMissing();
-bool CameraMissing();
-
-// How the plug-in reads a page message's key as an integer and an element
-// attribute as a number, and cuts a mark.
-int32_t PageInt(const nlohmann::json& message, const char* key);
-std::string PageText(const nlohmann::json& message, const char* key);
-uint32_t AttributeUid(std::string_view text);
-std::string CutMark(std::string_view mark);
 
 }  // namespace session_checks
 

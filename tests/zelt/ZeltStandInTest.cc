@@ -285,6 +285,13 @@ TEST_F(ZeltStandInTest, FramesReachRenderersInDegreesOnTheSdksThreads) {
   ASSERT_TRUE(local->WaitForFrames(local->frames() + 3));
   EXPECT_EQ(remote->frames(), frames);
   EXPECT_TRUE(zelt::control::State().recvStreams.empty());
+  // Ended, but held here: the read-back says so until it is let go.
+  const std::vector<zelt::control::RecvStreamState> held = zelt::control::State().endedRecvStreamsHeld;
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].uid, 7u);
+  EXPECT_EQ(held[0].streamName, "7_Rec");
+  screen.reset();
+  EXPECT_TRUE(zelt::control::State().endedRecvStreamsHeld.empty());
 }
 
 // Camera frames count as sent only while they leave for the room:

@@ -132,6 +132,9 @@ struct EngineState {
   uint32_t uid = 0;
   std::vector<SendStreamState> sendStreams;  // in the order made
   std::vector<RecvStreamState> recvStreams;
+  // Receive streams a leave ended that something outside the engine still
+  // holds (the engine lets go of them with the room).
+  std::vector<RecvStreamState> endedRecvStreamsHeld;
   std::map<int, std::string> devices;        // chosen device id by kind
   std::map<int, int> volumes;                // by kind
 };

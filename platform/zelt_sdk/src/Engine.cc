@@ -192,6 +192,8 @@ int Engine::DeviceVolumeLocked(int kind) const {
 // Read-back
 
 control::EngineState Engine::State() {
+  // Whoever else held an ended stream may let go meanwhile: it goes outside the lock.
+  std::vector<std::shared_ptr<RecvStream>> held;
   std::lock_guard<std::mutex> lock(Mutex());
   control::EngineState state;
   state.running = !ended_;
@@ -214,6 +216,13 @@ control::EngineState Engine::State() {
   for (const auto& stream : recv_streams_) {
     state.recvStreams.push_back(
         {stream->getUserId(), stream->getStreamName(), stream->subscribed, stream->renderer != nullptr});
+  }
+  for (const auto& weak : recv_streams_ended_) {
+    if (std::shared_ptr<RecvStream> stream = weak.lock()) {
+      held.push_back(stream);
+      state.endedRecvStreamsHeld.push_back(
+          {stream->getUserId(), stream->getStreamName(), stream->subscribed, stream->renderer != nullptr});
+    }
   }
   state.devices = devices_;
   state.volumes = volumes_;

@@ -157,6 +157,8 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
 
   std::vector<std::shared_ptr<SendStream>> send_streams_;
   std::vector<std::shared_ptr<RecvStream>> recv_streams_;
+  // Ended by a leave; watched only to tell whether anyone still holds them.
+  std::vector<std::weak_ptr<RecvStream>> recv_streams_ended_;
   uint64_t send_stream_serial_ = 0;
   std::shared_ptr<PictureBuffer> camera_picture_;
   int32_t camera_rotation_ = 0;

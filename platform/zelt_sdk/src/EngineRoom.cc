@@ -113,7 +113,11 @@ void Engine::leaveRoom() {
     stream->state.published = false;
     stream->listed = false;
   }
-  for (const auto& stream : recv_streams_) stream->subscribed = false;
+  std::erase_if(recv_streams_ended_, [](const std::weak_ptr<RecvStream>& stream) { return stream.expired(); });
+  for (const auto& stream : recv_streams_) {
+    stream->subscribed = false;
+    recv_streams_ended_.push_back(stream);
+  }
   ended.swap(recv_streams_);
   SdkLog::Shared().Write("leave room %s", room_id_.c_str());
   Post(std::chrono::milliseconds(0),
