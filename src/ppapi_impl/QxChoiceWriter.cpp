@@ -44,6 +44,6 @@ void QxChoiceWriter::Finish(std::chrono::milliseconds longestWait) {
   queue.reset();  // runs what it holds, then goes: no attempt overlaps what follows
   if (defaults_.synchronize(longestWait)) return;
   for (const std::string& key : defaults_.unsynchronizedKeys()) {
-    ns::Log("QxRTC: the pick of %s made here could not be saved before the end; it is lost", key.c_str());
+    ns::Log("QxRTC: the pick of %s made here could not be saved before the end", key.c_str());
   }
 }

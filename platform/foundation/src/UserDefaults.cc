@@ -200,7 +200,10 @@ bool UserDefaults::synchronize(std::chrono::milliseconds longestWait) {
   lock.lock();
   // Another process's newer picks win here before anything is written.
   if (!take(contents)) return false;
-  if (picks_.empty()) return true;
+  if (picks_.empty()) {
+    unwritten_.clear();
+    return true;
+  }
   Value merged = contents.values;
   Value times = merged.get(kPickTimesKey).value_or(Value::Dictionary());
   if (!times.isDictionary()) times = Value::Dictionary();
