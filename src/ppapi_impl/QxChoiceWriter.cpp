@@ -11,14 +11,14 @@ constexpr const char* kQueueLabel = "com.brindle.qxrtc.saved-choices";
 }  // namespace
 
 void QxChoiceWriter::Write() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  pp::AutoLock lock(mutex_);
   if (!queue_) queue_ = dispatch::queue_create(kQueueLabel);
   queue_->async([this] { Attempt(); });
 }
 
 void QxChoiceWriter::Attempt() {
   const bool written = defaults_.synchronize(std::chrono::milliseconds::zero());
-  std::lock_guard<std::mutex> lock(mutex_);
+  pp::AutoLock lock(mutex_);
   if (written) {
     if (retry_) retry_->cancel();
     retry_.reset();
@@ -35,7 +35,7 @@ void QxChoiceWriter::Finish(std::chrono::milliseconds longestWait) {
   std::shared_ptr<dispatch::Queue> queue;
   std::shared_ptr<dispatch::TimerSource> retry;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    pp::AutoLock lock(mutex_);
     queue = std::move(queue_);
     retry = std::move(retry_);
   }

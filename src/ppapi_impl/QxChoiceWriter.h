@@ -3,10 +3,10 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 #include "QxThreadAnnotations.h"
 #include "dispatch/dispatch.h"
+#include "ppapi/utility/threading/lock.h"
 
 namespace ns {
 class UserDefaults;
@@ -39,7 +39,7 @@ class QxChoiceWriter {
   void Attempt() QX_EXCLUDES(mutex_);  // on the queue
 
   ns::UserDefaults& defaults_;
-  std::mutex mutex_;
+  pp::Lock mutex_;
   // Made by the first write after an end; gone at the end.
   std::shared_ptr<dispatch::Queue> queue_ QX_GUARDED_BY(mutex_);
   // Set while a write could not be done.
