@@ -23,6 +23,8 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kScenarioFailed = 1;
 constexpr int kLeaked = 3;
+// Far above any scenario written by hand or by a test.
+constexpr size_t kLargestScenario = size_t{64} << 20;
 
 // Where a parse error lies, as a person counts it: line and column (in
 // characters), both from 1. |byte| is the parser's 1-based offset of the
@@ -53,7 +55,7 @@ std::optional<nlohmann::json> ReadScenario(const std::string& path, std::string*
     return std::nullopt;
   }
   // Only a regular file: a pipe with no writer would hold the page forever.
-  ns::RegularFileContents file = ns::ReadRegularFile(path);
+  ns::RegularFileContents file = ns::ReadRegularFile(path, kLargestScenario);
   if (file.status != ns::RegularFileContents::Status::kRead) {
     *error = "cannot read " + path + ": " + (file.problem.empty() ? "No such file or directory" : file.problem);
     return std::nullopt;

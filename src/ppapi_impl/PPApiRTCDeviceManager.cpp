@@ -62,18 +62,6 @@ bool NamesNoDevice(OSStatus status) {
   return status == kAudioHardwareBadDeviceError || status == kAudioHardwareBadObjectError;
 }
 
-// A choice of the page's, saved whenever the file holds anything else,
-// whatever this process read or wrote before: the file is read first, so
-// that the choice is never taken for one put back from it. The save runs
-// even when the file holds it already, for a choice an earlier save could
-// not write.
-void SaveChoice(const char* key, const std::string& deviceId) {
-  ns::UserDefaults& defaults = ns::UserDefaults::standardUserDefaults();
-  defaults.stringForKey(key);
-  defaults.setString(deviceId, key);
-  defaults.synchronize();
-}
-
 // A device that lacks its id or its name cannot form an entry.
 std::optional<ns::Value> DeviceEntry(const std::shared_ptr<PPApiRTCDeviceInfo>& device) {
   if (!device) return std::nullopt;
@@ -95,14 +83,25 @@ bool ListsDevice(const ns::Value& entries, const std::string& deviceId) {
 
 }  // namespace
 
+PPApiRTCDeviceManager::PPApiRTCDeviceManager() : _choiceWriter(ns::UserDefaults::standardUserDefaults()) {}
+
 PPApiRTCDeviceManager& PPApiRTCDeviceManager::sharedInstance() {
   static PPApiRTCDeviceManager* manager = new PPApiRTCDeviceManager();
   return *manager;
 }
 
+// A choice of the page's: the newest pick, even when the file holds it
+// already (as an older pick), written off the main thread.
+void PPApiRTCDeviceManager::saveChoice(const char* key, const std::string& deviceId) {
+  ns::UserDefaults::standardUserDefaults().setString(deviceId, key);
+  _choiceWriter.Write();
+}
+
 void PPApiRTCDeviceManager::setRTCInstance(PPApiRTCInstanceInterface* rtcInstance) {
   _pRTCInstance = rtcInstance;
   if (rtcInstance) return;
+  // The engine element's end, also when the module goes.
+  _choiceWriter.Finish(ns::UserDefaults::kLongestLockWait);
   stopMonitoring();
   // A speaker chosen before any device list leaves the output moved too.
   resetDefaultAudioOutputDeviceIfNeed();
@@ -188,7 +187,7 @@ int PPApiRTCDeviceManager::selectMicrophone(const char* deviceId, Saving saving)
   if (!deviceId || !_rtcEngine) return kPPApiRTCBadArgument;
   const std::optional<std::string> id = DeviceIdText(deviceId);
   const int status = _rtcEngine->setMicrophoneDevice(id);
-  if (status == kPPApiRTCOk && id && saving == Saving::kChoice) SaveChoice(kMicrophoneChoiceKey, *id);
+  if (status == kPPApiRTCOk && id && saving == Saving::kChoice) saveChoice(kMicrophoneChoiceKey, *id);
   return status;
 }
 
@@ -198,7 +197,7 @@ int PPApiRTCDeviceManager::selectSpeaker(const char* deviceId, Saving saving) {
   const int status = _rtcEngine->setSpeakerDevice(id);
   if (status == kPPApiRTCOk && id) {
     setDefaultAudioOutputDevice(*id);
-    if (saving == Saving::kChoice) SaveChoice(kSpeakerChoiceKey, *id);
+    if (saving == Saving::kChoice) saveChoice(kSpeakerChoiceKey, *id);
   }
   return status;
 }

@@ -10,6 +10,7 @@
 #include "Foundation/NotificationCenter.h"
 #include "Foundation/Value.h"
 #include "PPApiRTCEngineInterface.h"
+#include "QxChoiceWriter.h"
 
 class PPApiRTCInstanceInterface;
 
@@ -78,13 +79,14 @@ class PPApiRTCDeviceManager {
   AudioDeviceID oldDefaultOutputID() const { return _oldDefaultOutputID; }
 
  private:
-  PPApiRTCDeviceManager() = default;
+  PPApiRTCDeviceManager();
 
   // Whether an accepted microphone or speaker is saved: a choice is; one
   // put back from the saved choices is in the file already.
   enum class Saving { kChoice, kNone };
   int selectMicrophone(const char* deviceId, Saving saving);
   int selectSpeaker(const char* deviceId, Saving saving);
+  void saveChoice(const char* key, const std::string& deviceId);
   // Lists one kind, keeping the old list when the adapter gives none.
   ns::Value listDevices(int kind, std::optional<PPApiRTCDeviceList>* stored);
   // The saved id when it names a listed device and the adapter accepts it
@@ -102,6 +104,7 @@ class PPApiRTCDeviceManager {
   AudioDeviceID _oldDefaultOutputID = kAudioObjectUnknown;
   ns::ObserverToken _connectedObserver;
   ns::ObserverToken _disconnectedObserver;
+  QxChoiceWriter _choiceWriter;
 };
 
 // The default-output listener: logs, changes nothing. Runs on the audio

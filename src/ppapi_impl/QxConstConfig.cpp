@@ -29,9 +29,9 @@ QxConstConfig QxConstConfig::Load() {
   for (int i = 0; i < kFoldersUpToHostApplication; ++i) hostPath = ns::StringByDeletingLastPathComponent(hostPath);
   const std::optional<std::string> path = ns::Bundle::bundleWithPath(hostPath).pathForResource("ConstConfig", "json");
   if (!path) return {};
-  const ns::RegularFileContents file = ns::ReadRegularFile(*path);
+  const ns::RegularFileContents file = ns::ReadRegularFile(*path, ns::kLargestSettingsFile);
   if (file.status == ns::RegularFileContents::Status::kMissing) return {};
-  if (file.status == ns::RegularFileContents::Status::kUnreadable) {
+  if (file.status != ns::RegularFileContents::Status::kRead) {
     ns::Log("ConstConfig: the file %s; no setting is read", file.problem.c_str());
     return {};
   }

@@ -116,13 +116,14 @@ TEST_F(DeviceManagerTest, SavedSpeakerRoundTripSurvivesARestart) {
                     {"currentMicrophoneDeviceId", media::control::kDefaultMicrophoneId}});
   EXPECT_EQ(media::control::DefaultOutputDevice(), Speaker(kSecondSpeakerId)) << "the output follows the speaker";
 
-  // The choices are in the file, for a new reader as for a new process.
+  host_->Remove(engine_id_);
+  EXPECT_EQ(media::control::DefaultOutputDevice(), users_own) << "the user's own output is back at teardown";
+
+  // The choices are in the file by the element's end at the latest, for a
+  // new reader as for a new process.
   ns::UserDefaults reader(ns::UserDefaults::standardPath());
   EXPECT_EQ(reader.stringForKey("currentSpeakerDeviceId"), kSecondSpeakerId);
   EXPECT_EQ(reader.stringForKey("currentMicrophoneDeviceId"), media::control::kDefaultMicrophoneId);
-
-  host_->Remove(engine_id_);
-  EXPECT_EQ(media::control::DefaultOutputDevice(), users_own) << "the user's own output is back at teardown";
 
   // A new program: new module, defaults read again from the file.
   RestartProgram();

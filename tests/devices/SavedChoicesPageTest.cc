@@ -3,16 +3,21 @@
 // page that chooses other devices meanwhile (or another process holding
 // the lock of their folder).
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +45,27 @@ std::string Contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-json FileJson(const fs::path& path) { return json::parse(Contents(path), nullptr, false); }
+// The values in the file, without the pick times kept beside them.
+json FileJson(const fs::path& path) {
+  json file = json::parse(Contents(path), nullptr, false);
+  if (file.is_object()) file.erase("UserDefaults.pickTimes");
+  return file;
+}
+
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+  return static_cast<size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+json EmbedStep() {
+  return json::parse(R"({"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"})");
+}
+
+json PickStep(const json& choice) {
+  json change = choice;
+  change["command"] = "deviceChanged";
+  return {{"post", "engine"}, {"message", change}};
+}
 
 class SavedChoicesPageTest : public ::testing::Test {
  protected:
@@ -54,7 +79,9 @@ class SavedChoicesPageTest : public ::testing::Test {
     ns::control::ReloadStandardUserDefaults();
     ns::control::SetLogTap([this](const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (line.rfind("UserDefaults", 0) == 0) logged_.push_back(line);
+      if (line.rfind("UserDefaults", 0) == 0 || line.find("could not be saved") != std::string::npos) {
+        logged_.push_back(line);
+      }
     });
   }
   void TearDown() override {
@@ -77,9 +104,18 @@ class SavedChoicesPageTest : public ::testing::Test {
   void Load() {
     std::string error;
     ASSERT_TRUE(host_.LoadPlugin(QXRTC_PLUGIN_PATH, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(EmbedEngine());
+  }
+  void EmbedEngine() {
     const std::optional<PP_Instance> engine = host_.Embed({{"type", "application/x-rtc-engine"}, {"enginetype", "0"}});
     ASSERT_TRUE(engine);
     engine_ = *engine;
+  }
+  // The file's values once they are these (written off the main thread),
+  // or as they are past a limit no write comes near.
+  json Settled(const json& expected) {
+    host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(10));
+    return FileJson(defaults_);
   }
   // Posts the command and answers the first page event with this "notify"
   // that follows it.
@@ -101,17 +137,15 @@ class SavedChoicesPageTest : public ::testing::Test {
     EXPECT_FALSE(found.is_null()) << "no \"" << notify << "\"";
     return found;
   }
-  // Another plug-in process chooses devices and goes.
-  void AnotherProcessChooses(const json& choice) {
-    json change = choice;
-    change["command"] = "deviceChanged";
-    json steps = json::parse(R"([
-      {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "0"]], "as": "engine"},
-      {"post": "engine", "message": null},
-      {"remove": "engine"},
-      {"shutdown": true}
-    ])");
-    steps[1]["message"] = change;
+  // Another plug-in process chooses devices, one pick after another, and
+  // goes.
+  void AnotherProcessChooses(const json& choice) { AnotherProcessChoosesInTurn({choice}); }
+  void AnotherProcessChoosesInTurn(const std::vector<json>& choices) {
+    json steps = json::array();
+    steps.push_back(EmbedStep());
+    for (const json& choice : choices) steps.push_back(PickStep(choice));
+    steps.push_back({{"remove", "engine"}});
+    steps.push_back({{"shutdown", true}});
     const fs::path script = folder_ / "other.json";
     std::ofstream(script) << steps.dump();
     const helper_test::ChildResult run =
@@ -140,6 +174,9 @@ TEST_F(SavedChoicesPageTest, AFileThatIsNotWholeJsonIsSetAsideWholeAndTheDevices
       {"nested too deep", DeeplyNestedJson(kSpeaker)},
       {"a NUL byte after the dictionary",
        std::string(R"({"currentSpeakerDeviceId": "41"})") + std::string(1, '\0') + R"({"other": "kept"})"},
+      // A dictionary, but larger than any settings file: never read.
+      {"larger than any settings file",
+       R"({"currentSpeakerDeviceId": "41", "pad": ")" + std::string(size_t{1} << 20, ' ') + R"("})"},
   };
   ASSERT_NO_FATAL_FAILURE(Load());
   for (const Case& c : cases) {
@@ -157,7 +194,7 @@ TEST_F(SavedChoicesPageTest, AFileThatIsNotWholeJsonIsSetAsideWholeAndTheDevices
         << lines.back();
 
     EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-    EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+    EXPECT_EQ(Settled(json{{kSpeaker, "57"}}), (json{{kSpeaker, "57"}}));
   }
 }
 
@@ -168,13 +205,13 @@ TEST_F(SavedChoicesPageTest, APickIsSavedWhateverAnotherProcessChoseMeanwhile) {
   ASSERT_NO_FATAL_FAILURE(AnotherProcessChooses({{kSpeaker, "41"}}));
   ASSERT_EQ(FileJson(defaults_), (json{{kSpeaker, "41"}}));
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
+  EXPECT_EQ(Settled(json{{kSpeaker, "57"}}), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
 
   // The same after a device list that put the saved choice back.
   EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "57");
   ASSERT_NO_FATAL_FAILURE(AnotherProcessChooses({{kSpeaker, "41"}}));
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
+  EXPECT_EQ(Settled(json{{kSpeaker, "57"}}), (json{{kSpeaker, "57"}})) << "this process chose 57 last";
   EXPECT_EQ(Logged(), std::vector<std::string>{});
 }
 
@@ -189,6 +226,7 @@ TEST_F(SavedChoicesPageTest, APickWhileAnotherProcessHoldsTheLockIsAnsweredAndTh
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
   EXPECT_TRUE(holder.StillHolds()) << "the page waited for the other process to let go";
   EXPECT_FALSE(fs::exists(defaults_));
+  host_.RunUntil([&] { return !Logged().empty(); }, std::chrono::seconds(10));
   const std::vector<std::string> lines = Logged();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("cannot write " + defaults_.string()), std::string::npos) << lines[0];
@@ -199,11 +237,12 @@ TEST_F(SavedChoicesPageTest, APickWhileAnotherProcessHoldsTheLockIsAnsweredAndTh
   // The same pick again is the next save: the file gets it, though this
   // process already holds it.
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}}));
+  EXPECT_EQ(Settled(json{{kSpeaker, "57"}}), (json{{kSpeaker, "57"}}));
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}},
                     "onDeviceChangeStats")[kMicrophone],
             "microphone-1");
-  EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, "57"}, {kMicrophone, "microphone-1"}}));
+  EXPECT_EQ(Settled(json{{kSpeaker, "57"}, {kMicrophone, "microphone-1"}}),
+            (json{{kSpeaker, "57"}, {kMicrophone, "microphone-1"}}));
 }
 
 // A pick that could not be saved while another process held the lock is
@@ -238,15 +277,16 @@ TEST_F(SavedChoicesPageTest, APickThatCouldNotBeSavedNeverOverwritesANewerOneFro
     EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}},
                       "onDeviceChangeStats")[kMicrophone],
               "microphone-1");
-    EXPECT_EQ(FileJson(defaults_), (json{{kSpeaker, c.speaker}, {kMicrophone, "microphone-1"}}));
+    const json expected = {{kSpeaker, c.speaker}, {kMicrophone, "microphone-1"}};
+    EXPECT_EQ(Settled(expected), expected);
     EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], c.speaker);
   }
 }
 
-// Another process holds the folder's lock throughout: a page command waits
-// for it once at most, whatever it reads and saves. The waits are counted,
-// not timed; each case starts as a new process would.
-TEST_F(SavedChoicesPageTest, ACommandWaitsForALockHeldElsewhereOnceAtMost) {
+// Another process holds the folder's lock throughout: a page command never
+// waits for it, whatever it reads and saves. The waits are counted, not
+// timed; each case starts as a new process would.
+TEST_F(SavedChoicesPageTest, ACommandNeverWaitsForALockHeldElsewhere) {
   struct Case {
     const char* what;
     std::optional<std::string> file;
@@ -269,7 +309,7 @@ TEST_F(SavedChoicesPageTest, ACommandWaitsForALockHeldElsewhereOnceAtMost) {
     if (c.file) std::ofstream(defaults_) << *c.file;
     const size_t before = ns::control::FolderLockWaitsGivenUp();
     EXPECT_FALSE(Command(c.command, c.notify).is_null());
-    EXPECT_EQ(ns::control::FolderLockWaitsGivenUp() - before, 1u);
+    EXPECT_EQ(ns::control::FolderLockWaitsGivenUp() - before, 0u);
     EXPECT_TRUE(holder.StillHolds());
     if (c.file) {
       EXPECT_EQ(Contents(defaults_), *c.file) << "left for a save that holds the lock";
@@ -298,8 +338,218 @@ TEST_F(SavedChoicesPageTest, ADeviceListReadsTheChoicesAnotherProcessSavedAndKee
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {"currentSpeakerDeviceId", "41"}},
                     "onDeviceChangeStats")["currentSpeakerDeviceId"],
             "41");
-  EXPECT_EQ(FileJson(defaults_),
-            (json{{"currentSpeakerDeviceId", "41"}, {"currentMicrophoneDeviceId", "microphone-1"}}));
+  const json expected = {{"currentSpeakerDeviceId", "41"}, {"currentMicrophoneDeviceId", "microphone-1"}};
+  EXPECT_EQ(Settled(expected), expected);
+}
+
+// A pick made while another process holds the lock is answered at once and
+// written once the lock is free: while the page runs on, or at its end.
+TEST_F(SavedChoicesPageTest, APickMadeWhileTheLockIsHeldIsWrittenOnceTheLockIsFree) {
+  struct Case {
+    const char* what;
+    bool end_at_once;
+  };
+  const Case cases[] = {{"the page runs on", false}, {"the page ends at once", true}};
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const json picked = {{kSpeaker, "57"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(defaults_) << json{{kSpeaker, "41"}}.dump();
+    {
+      FolderLockHolder holder(folder_.string(), kHeldThroughout);
+      ASSERT_TRUE(holder.holding());
+      EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+      EXPECT_TRUE(holder.StillHolds());
+    }
+    if (c.end_at_once) {
+      host_.Remove(engine_);
+      EXPECT_EQ(FileJson(defaults_), picked);
+      ASSERT_NO_FATAL_FAILURE(EmbedEngine());
+    } else {
+      EXPECT_EQ(Settled(picked), picked);
+    }
+    EXPECT_EQ(CountContaining(Logged(), "could not be saved"), 0u);
+  }
+}
+
+// Another process holds the lock through the page's end: the end waits for
+// it a bounded time, then says which picks are lost, once each.
+TEST_F(SavedChoicesPageTest, PicksStillUnwrittenAtTheEndAreLoggedOnceByKey) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  FolderLockHolder holder(folder_.string(), kHeldThroughout);
+  ASSERT_TRUE(holder.holding());
+  EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
+                       "onDeviceChangeStats")
+                   .is_null());
+  host_.Remove(engine_);
+  EXPECT_TRUE(holder.StillHolds());
+  EXPECT_FALSE(fs::exists(defaults_));
+  const std::vector<std::string> lines = Logged();
+  EXPECT_EQ(CountContaining(lines, "could not be saved"), 2u);
+  EXPECT_EQ(CountContaining(lines, std::string("pick of ") + kMicrophone + " made here could not be saved"), 1u);
+  EXPECT_EQ(CountContaining(lines, std::string("pick of ") + kSpeaker + " made here could not be saved"), 1u);
+}
+
+// Other processes hold the lock briefly, each for the step of one pick, as
+// their saves do: no pick is lost, both are written while the page runs,
+// and the log says what happened, with no wait that never was.
+TEST_F(SavedChoicesPageTest, ABriefSaveInTheWayLosesNoPick) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const json& pick : {json{{kMicrophone, "microphone-1"}}, json{{kSpeaker, "57"}}}) {
+    FolderLockHolder holder(folder_.string(), kHeldThroughout);
+    ASSERT_TRUE(holder.holding());
+    json command = pick;
+    command["command"] = "deviceChanged";
+    EXPECT_FALSE(Command(command, "onDeviceChangeStats").is_null());
+  }
+  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
+  EXPECT_EQ(Settled(both), both);
+  const std::vector<std::string> lines = Logged();
+  EXPECT_GE(CountContaining(lines, "another process holds its lock"), 1u);
+  EXPECT_EQ(CountContaining(lines, "for over"), 0u);
+}
+
+// A pick made here while the lock was held is older than the picks another
+// process makes after: it never comes back over them, whatever they equal,
+// in the file or in what this page reads.
+TEST_F(SavedChoicesPageTest, AnOlderPickNeverComesBackOverNewerOnes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> other_picks;
+  };
+  const Case cases[] = {
+      {"another speaker, then the first again", {"57", "41"}},
+      {"the speaker the file holds already", {"41"}},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(defaults_) << json{{kSpeaker, "41"}}.dump();
+    {
+      FolderLockHolder holder(folder_.string(), kHeldThroughout);
+      ASSERT_TRUE(holder.holding());
+      EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+    }
+    std::vector<json> picks;
+    for (const std::string& speaker : c.other_picks) picks.push_back({{kSpeaker, speaker}});
+    ASSERT_NO_FATAL_FAILURE(AnotherProcessChoosesInTurn(picks));
+    // A later save of this page's own.
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}}, "onDeviceChangeStats")[kMicrophone],
+              "microphone-1");
+    const json expected = {{kSpeaker, "41"}, {kMicrophone, "microphone-1"}};
+    EXPECT_EQ(Settled(expected), expected);
+    EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "41");
+    host_.Remove(engine_);
+    EXPECT_EQ(FileJson(defaults_), expected);
+    ASSERT_NO_FATAL_FAILURE(EmbedEngine());
+  }
+}
+
+// A file of 2 GiB (NUL bytes, holding no disk) is never read: the device
+// list answers, and the file is set aside as any unusable one.
+TEST_F(SavedChoicesPageTest, AHugeFileIsSetAsideUnread) {
+  {
+    std::ofstream(defaults_) << "";
+  }
+  fs::resize_file(defaults_, std::uintmax_t{2} << 30);
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_FALSE(Command({{"command", "getDeviceList"}}, "onDeviceList").contains("systemDefaultSpeakerDeviceId"));
+  EXPECT_EQ(fs::file_size(defaults_.string() + ".unreadable"), std::uintmax_t{2} << 30);
+  EXPECT_EQ(CountContaining(Logged(), "is larger than 1048576 bytes; starting empty"), 1u);
+}
+
+// Pages pick at once in four processes while savers stop half-way through
+// their saves, holding the lock, and are killed there: every key ends on
+// one page's last pick, never on an earlier one, and a pick made after them
+// all is the one that stays.
+TEST_F(SavedChoicesPageTest, PagesPickingAtOnceWhileSavesAreKilledEndOnTheLastPicks) {
+  constexpr int kPages = 4;
+  constexpr int kPicks = 60;
+  std::set<std::string> last_speakers;
+  std::set<std::string> last_microphones;
+  std::vector<pid_t> pages;
+  for (int page = 1; page <= kPages; ++page) {
+    json steps = json::array();
+    steps.push_back(EmbedStep());
+    for (int pick = 1; pick <= kPicks; ++pick) {
+      const std::string speaker = std::to_string(1000 * page + pick);
+      const std::string microphone = "microphone-" + std::to_string(page) + "-" + std::to_string(pick);
+      steps.push_back({{"sim", "device_plug"}, {"kind", "speaker"}, {"id", speaker}, {"name", speaker}});
+      steps.push_back({{"sim", "device_plug"}, {"kind", "microphone"}, {"id", microphone}, {"name", microphone}});
+      steps.push_back(PickStep({{kSpeaker, speaker}, {kMicrophone, microphone}}));
+      steps.push_back({{"wait_ms", 20}});
+      if (pick == kPicks) {
+        last_speakers.insert(speaker);
+        last_microphones.insert(microphone);
+      }
+    }
+    steps.push_back({{"remove", "engine"}});
+    steps.push_back({{"shutdown", true}});
+    const fs::path script = folder_ / ("page-" + std::to_string(page) + ".json");
+    std::ofstream(script) << steps.dump();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execl(QXRTC_PAGE_PATH, QXRTC_PAGE_PATH, "--plugin", QXRTC_PLUGIN_PATH, script.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    pages.push_back(child);
+  }
+  auto running = [&] {
+    return std::any_of(pages.begin(), pages.end(), [](pid_t page) { return page > 0; });
+  };
+  auto reap = [&] {
+    for (pid_t& page : pages) {
+      int status = 0;
+      if (page > 0 && waitpid(page, &status, WNOHANG) == page) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a page failed: " << status;
+        page = -1;
+      }
+    }
+  };
+  // Savers, each stopped once its copy is written (holding the lock), then
+  // killed there, one after another while the pages pick.
+  int killed = 0;
+  for (; running(); ++killed) {
+    const std::string value = "saver=" + std::to_string(killed);
+    const pid_t saver = fork();
+    if (saver == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      execl(USER_DEFAULTS_PROBE_PATH, USER_DEFAULTS_PROBE_PATH, defaults_.c_str(), "stop-in-saves",
+            ("set:" + value).c_str(), "sync", nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(saver, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(saver, &status, WUNTRACED), saver);
+    kill(saver, SIGKILL);
+    if (WIFSTOPPED(status)) waitpid(saver, &status, 0);
+    const json file = FileJson(defaults_);
+    ASSERT_TRUE(file.is_object() || !fs::exists(defaults_)) << "after kill " << killed;
+    reap();
+  }
+  EXPECT_GT(killed, 0);
+  const json file = FileJson(defaults_);
+  ASSERT_TRUE(file.is_object()) << file;
+  EXPECT_EQ(last_speakers.count(file.value(kSpeaker, "")), 1u) << file;
+  EXPECT_EQ(last_microphones.count(file.value(kMicrophone, "")), 1u) << file;
+
+  // The last pick of all, made here while a saver holds the lock.
+  ASSERT_NO_FATAL_FAILURE(Load());
+  {
+    FolderLockHolder holder(folder_.string(), kHeldThroughout);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
+                         "onDeviceChangeStats")
+                     .is_null());
+  }
+  host_.Remove(engine_);
+  const json last = FileJson(defaults_);
+  EXPECT_EQ(last.value(kSpeaker, ""), "57");
+  EXPECT_EQ(last.value(kMicrophone, ""), "microphone-1");
 }
 
 }  // namespace

@@ -4,12 +4,21 @@
 //
 //   user_defaults_probe FILE STEP...
 //   FILE: a path, or - for the standard defaults
-//   STEP: get:KEY | set:KEY=VALUE | sync | spin:KEY | path
+//   STEP: get:KEY | set:KEY=VALUE | sync | try | spin:KEY | path | stop-in-saves
+//         | pause
 //
+// sync waits for the folder's lock as long as a save may; try only tries it.
 // spin saves KEY again and again, a new value each time, until the process
 // is killed; it prints {"spinning": true} once the first save is done.
+// stop-in-saves makes every later save stop the process (SIGSTOP) once its
+// copy is written beside the file, before the copy replaces it. pause
+// prints {"paused": true} and waits for a line on standard input.
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -34,6 +43,14 @@ bool Play(ns::UserDefaults& defaults, const std::string& step) {
     defaults.setString(step.substr(equals + 1), step.substr(4, equals - 4));
   } else if (step == "sync") {
     Print({{"sync", defaults.synchronize()}});
+  } else if (step == "try") {
+    Print({{"try", defaults.synchronize(std::chrono::milliseconds::zero())}});
+  } else if (step == "stop-in-saves") {
+    ns::control::SetSaveCopyWrittenHook([] { raise(SIGSTOP); });
+  } else if (step == "pause") {
+    Print({{"paused", true}});
+    std::string line;
+    std::getline(std::cin, line);
   } else if (step == "path") {
     Print({{"path", defaults.path()}});
   } else if (step.rfind("spin:", 0) == 0) {

@@ -50,7 +50,12 @@ std::string Contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-json FileJson(const fs::path& path) { return json::parse(Contents(path), nullptr, false); }
+// The values in the file, without the pick times kept beside them.
+json FileJson(const fs::path& path) {
+  json file = json::parse(Contents(path), nullptr, false);
+  if (file.is_object()) file.erase("UserDefaults.pickTimes");
+  return file;
+}
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -405,10 +410,10 @@ TEST_F(UserDefaultsTest, ReadsAnswerTheFileAsItIsNowWithThisObjectsChangesOverIt
   ASSERT_TRUE(b.synchronize());
   EXPECT_EQ(a.stringForKey(kSpeaker), "57") << "another's save is read at once";
 
-  a.setString("m1", kMicrophone);
   b.setString("m2", kMicrophone);
+  a.setString("m1", kMicrophone);
   ASSERT_TRUE(b.synchronize());
-  EXPECT_EQ(a.stringForKey(kMicrophone), "m1") << "its own unsaved change comes first";
+  EXPECT_EQ(a.stringForKey(kMicrophone), "m1") << "its own newer unsaved pick comes first";
   EXPECT_EQ(b.stringForKey(kMicrophone), "m2");
   ASSERT_TRUE(a.synchronize());
   EXPECT_EQ(b.stringForKey(kMicrophone), "m1");
@@ -419,7 +424,9 @@ TEST_F(UserDefaultsTest, ReadsAnswerTheFileAsItIsNowWithThisObjectsChangesOverIt
   EXPECT_EQ(a.stringForKey(kSpeaker), std::nullopt) << "a file taken away holds nothing";
 }
 
-TEST_F(UserDefaultsTest, PuttingBackAValueReadEarlierNeverOverwritesANewerOne) {
+// Every set is a pick, newer than any made before: the value read earlier
+// too, and the value the file holds already.
+TEST_F(UserDefaultsTest, APickOfAValueReadEarlierIsTheNewestAndIsSaved) {
   WriteFile(R"({"currentSpeakerDeviceId": "41"})");
   ns::UserDefaults a(path_);
   ns::UserDefaults b(path_);
@@ -428,22 +435,10 @@ TEST_F(UserDefaultsTest, PuttingBackAValueReadEarlierNeverOverwritesANewerOne) {
   b.setString("57", kSpeaker);
   ASSERT_TRUE(b.synchronize());
 
-  // As a re-applied choice does: the value it read, saved again.
   a.setString(*read, kSpeaker);
   EXPECT_TRUE(a.synchronize());
-  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
-  // A change and its undoing before the save are no change either.
-  a.setString("63", kSpeaker);
-  a.setString(*read, kSpeaker);
-  EXPECT_TRUE(a.synchronize());
-  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
-  EXPECT_EQ(a.stringForKey(kSpeaker), "57");
-
-  // A value it did not read is a choice, and is saved.
-  a.setString("77", kSpeaker);
-  EXPECT_TRUE(a.synchronize());
-  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "77"}}));
-  EXPECT_EQ(b.stringForKey(kSpeaker), "77");
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}}));
+  EXPECT_EQ(b.stringForKey(kSpeaker), "41");
 }
 
 // A choice is compared with the file as it is at the save: this object
@@ -458,12 +453,11 @@ TEST_F(UserDefaultsTest, AChoiceIsWrittenWheneverTheFileHoldsAnythingElse) {
   EXPECT_TRUE(a.synchronize());
   EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "57"}}));
 
-  // A choice the file holds already writes nothing: the file stays the one
+  // With no pick to write, a save writes nothing: the file stays the one
   // that was renamed into place.
   const fs::file_time_type written = fs::last_write_time(path_);
   struct stat before {};
   ASSERT_EQ(stat(path_.c_str(), &before), 0);
-  a.setString("57", kSpeaker);
   EXPECT_TRUE(a.synchronize());
   struct stat after {};
   ASSERT_EQ(stat(path_.c_str(), &after), 0);
@@ -518,44 +512,73 @@ TEST_F(UserDefaultsTest, AChangeASaveCouldNotWriteGivesWayToANewerValueFromAnoth
   EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}, {kMicrophone, "m1"}}));
 }
 
-// Processes killed while they save again and again: the file is whole
-// after every kill, and the copies the dead saves were writing beside it
-// go with the next save.
-TEST_F(UserDefaultsTest, SavesKilledHalfWayLeaveTheFileWholeAndTheNextSaveRemovesTheirCopies) {
-  constexpr int kKills = 40;
-  // Kills go on until one lands half-way through a save, as most do.
-  constexpr int kMostKills = 400;
-  const fs::path folder = fs::path(path_).parent_path();
-  fs::create_directories(folder);
-  auto copies = [&] {
-    std::vector<std::string> names = Names(folder);
-    names.erase(std::remove(names.begin(), names.end(), "UserDefaults.json"), names.end());
-    return names;
+// A pick that a save could not write loses to a newer pick from another
+// process, whatever that one equals and whichever is written last, and says
+// so.
+TEST_F(UserDefaultsTest, AnOlderPickNeverWinsOverANewerOneFromAnotherProcess) {
+  constexpr std::chrono::seconds kHeld(20);
+  struct Case {
+    const char* what;
+    const char* other;
   };
-  int kills = 0;
-  for (; kills < kMostKills && (kills < kKills || copies().empty()); ++kills) {
-    const StartedProbe probe = StartProbe(path_, {std::string("spin:") + kSpeaker});
-    ASSERT_GE(probe.pid, 0);
-    // Killed once it saves in a loop.
-    char c = 0;
-    while (read(probe.out, &c, 1) == 1 && c != '\n') {
+  const Case cases[] = {
+      {"another value", "63"},
+      {"the value the file holds already", "41"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(R"({"currentSpeakerDeviceId": "41", "other": "kept"})");
+    ns::UserDefaults defaults(path_);
+    {
+      FolderLockHolder holder(fs::path(path_).parent_path().string(), kHeld);
+      ASSERT_TRUE(holder.holding());
+      defaults.setString("57", kSpeaker);
+      EXPECT_FALSE(defaults.synchronize());
     }
+    TakeLogged();
+    ASSERT_EQ(RunProbe(path_, {std::string("set:") + kSpeaker + "=" + c.other, "sync"}).status, 0);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(FileJson(path_), (json{{kSpeaker, c.other}, {"other", "kept"}}));
+    EXPECT_EQ(defaults.stringForKey(kSpeaker), c.other);
+    const std::vector<std::string> lines = TakeLogged();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::string("the pick of ") + kSpeaker + " made here gives way to a newer one"),
+              std::string::npos)
+        << lines[0];
+  }
+}
+
+// Saves killed half-way, each stopped where its copy is written beside the
+// file and has not replaced it yet: the file is whole after every kill, and
+// the copies the dead saves left go with the next save.
+TEST_F(UserDefaultsTest, SavesKilledHalfWayLeaveTheFileWholeAndTheNextSaveRemovesTheirCopies) {
+  constexpr int kKills = 3;
+  const fs::path folder = fs::path(path_).parent_path();
+  WriteFile(R"({"currentSpeakerDeviceId": "41"})");
+  for (int kills = 0; kills < kKills; ++kills) {
+    const StartedProbe probe =
+        StartProbe(path_, {"stop-in-saves", std::string("set:") + kSpeaker + "=" + std::to_string(57 + kills), "sync"});
+    ASSERT_GE(probe.pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(probe.pid, &status, WUNTRACED), probe.pid);
+    const bool stopped = WIFSTOPPED(status);
     kill(probe.pid, SIGKILL);
-    waitpid(probe.pid, nullptr, 0);
+    if (stopped) waitpid(probe.pid, nullptr, 0);
     close(probe.out);
-    const json file = FileJson(path_);
-    ASSERT_TRUE(file.is_object() && file.contains(kSpeaker)) << "after kill " << kills << ": " << file;
+    ASSERT_TRUE(stopped) << "the probe ended without stopping in its save";
+    EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}})) << "after kill " << kills;
   }
-  ASSERT_FALSE(copies().empty()) << "no save was killed half-way in " << kills << " kills";
-  for (const std::string& name : copies()) {
-    EXPECT_EQ(name.rfind("UserDefaults.json.saving-", 0), 0u) << name;
-  }
+  // Each save removed the copy the one before left: the last one's stays.
+  std::vector<std::string> copies = Names(folder);
+  copies.erase(std::remove(copies.begin(), copies.end(), "UserDefaults.json"), copies.end());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].rfind("UserDefaults.json.saving-", 0), 0u) << copies[0];
 
   ns::UserDefaults defaults(path_);
   defaults.setString("m1", kMicrophone);
   ASSERT_TRUE(defaults.synchronize());
   EXPECT_EQ(Names(folder), std::vector<std::string>{"UserDefaults.json"});
-  EXPECT_EQ(FileJson(path_)[kMicrophone], "m1");
+  EXPECT_EQ(FileJson(path_), (json{{kSpeaker, "41"}, {kMicrophone, "m1"}}));
 }
 
 TEST_F(UserDefaultsTest, ManyWritersAtOnceLoseNoKey) {
@@ -582,7 +605,9 @@ TEST_F(UserDefaultsTest, AnInvalidFileIsSetAsideUnderANameNoEarlierCopyHolds) {
   const std::vector<std::string> texts = {
       R"({"currentSpeakerDeviceId": "57")", "[1, 2]", "", "\xff\xfe", DeeplyNestedJson(kSpeaker),
       // Read whole: a NUL byte does not end it.
-      std::string(R"({"currentSpeakerDeviceId": "57"})") + std::string(1, '\0') + R"({"other": "kept"})"};
+      std::string(R"({"currentSpeakerDeviceId": "57"})") + std::string(1, '\0') + R"({"other": "kept"})",
+      // A dictionary, but larger than any settings file: never read.
+      R"({"currentSpeakerDeviceId": "57", "pad": ")" + std::string(size_t{1} << 20, ' ') + R"("})"};
   std::vector<std::string> copies;
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));

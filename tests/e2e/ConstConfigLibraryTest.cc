@@ -115,6 +115,9 @@ TEST_F(ConstConfigLibraryTest, EverySettingThatIsThereButUnusableIsLoggedOnce) {
        {R"(ConstConfig: "zeltTestMode" is not true or false; the normal servers are used)"}},
       {deep_after(R"("agoraAppId": ")" + std::string(kHex) + R"(", )", "unread"), kAgora, {}},
       {std::string(70000, '[') + std::string(70000, ']'), kZelt, {"json解析失败："}},
+      // Larger than any settings file: not read at all.
+      {R"({"zeltTestMode": [true], "pad": ")" + std::string(size_t{1} << 20, ' ') + R"("})", kZelt,
+       {"ConstConfig: the file is larger than 1048576 bytes; no setting is read"}},
       // Ports run from 1 to 65535.
       {R"({"ipLocationHost": "127.0.0.1:99999"})", kZelt, {no_host}},
       {R"({"ipLocationHost": "127.0.0.1:65536"})", kZelt, {no_host}},

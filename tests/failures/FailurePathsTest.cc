@@ -324,9 +324,10 @@ TEST_F(FailurePathsTest, AFailedDeviceChoiceIsNeitherReportedNorSaved) {
   EmbedEngine(kZelt);
   Post(choice);
   EXPECT_EQ(PageButReports(), std::vector<json>{stats("camera-1", "microphone-1", "57")});
+  // Written by the element's end at the latest.
+  RemoveAll({});
   ns::control::ReloadStandardUserDefaults();
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults().stringForKey("currentSpeakerDeviceId"), "57");
-  RemoveAll({});
 }
 
 TEST_F(FailurePathsTest, AFailedCameraChangeWhilePreviewingKeepsThePreview) {

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "AppKit/Application.h"
 #include "Foundation/Bundle.h"
@@ -191,6 +194,30 @@ TEST(FoundationTest, BundlesBesideLoadedLibrariesAreFoundByTheirIdentifier) {
   EXPECT_EQ(bundle->pathForResource("probe", "txt"),
             std::string(BUNDLE_PROBE_BUNDLE_PATH) + "/Contents/Resources/probe.txt");
   EXPECT_FALSE(ns::Bundle::bundleWithIdentifier("com.brindle.test.prob").has_value());
+
+  // An Info.json larger than any settings file is not read, and says so
+  // once, however often it is looked for.
+  const std::string info = std::string(BUNDLE_PROBE_BUNDLE_PATH) + "/Contents/Info.json";
+  std::string original;
+  {
+    std::ifstream in(info);
+    original.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(info) << R"({"CFBundleIdentifier": "com.brindle.test.probe", "pad": ")" << std::string(size_t{1} << 20, ' ')
+                      << R"("})";
+  std::vector<std::string> logged;
+  std::mutex mutex;
+  ns::control::SetLogTap([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    logged.push_back(line);
+  });
+  const bool found_first = ns::Bundle::bundleWithIdentifier(kIdentifier).has_value();
+  const bool found_again = ns::Bundle::bundleWithIdentifier(kIdentifier).has_value();
+  ns::control::SetLogTap(nullptr);
+  std::ofstream(info) << original;
+  EXPECT_FALSE(found_first);
+  EXPECT_FALSE(found_again);
+  EXPECT_EQ(logged, std::vector<std::string>{"Bundle: " + info + " is larger than 1048576 bytes; the bundle is not read"});
   dlclose(library);
 }
 

@@ -59,10 +59,14 @@ void SetLongestURLWait(std::optional<double> seconds);
 // again, as a new process would.
 void ReloadStandardUserDefaults();
 
-// Waits for a folder's lock (to save user defaults, or to set a broken file
-// of theirs aside) that gave up because another process held it
-// throughout, in this process so far.
+// Waits for a folder's lock (to save user defaults) that gave up because
+// another process held it throughout, in this process so far.
 size_t FolderLockWaitsGivenUp();
+
+// Called by every save of user defaults once its copy is written beside the
+// file and before the copy replaces it (null: nothing), on the saving
+// thread.
+void SetSaveCopyWrittenHook(void (*hook)());
 
 // Run-loop timers of any thread that may still fire: scheduled, still
 // valid and not yet freed.

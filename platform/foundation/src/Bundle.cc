@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
+#include "Foundation/Log.h"
 #include "Foundation/RegularFile.h"
 #include "Foundation/Value.h"
 #include "foundation_control.h"
@@ -80,8 +82,19 @@ std::string RealPath(const std::string& path) {
   return resolved;
 }
 
+// Logs, once for each file, an Info.json too large to read.
+void ReportTooLarge(const std::string& path, const std::string& problem) {
+  static std::mutex* mutex = new std::mutex();            // lives as long as the process
+  static std::set<std::string>* reported = new std::set<std::string>();  // guarded by *mutex
+  std::lock_guard<std::mutex> lock(*mutex);
+  if (!reported->insert(path).second) return;
+  Log("Bundle: %s %s; the bundle is not read", path.c_str(), problem.c_str());
+}
+
 std::optional<std::string> IdentifierOfBundle(const std::string& bundle) {
-  const RegularFileContents file = ReadRegularFile(bundle + kInfoFile);
+  const std::string path = bundle + kInfoFile;
+  const RegularFileContents file = ReadRegularFile(path, kLargestSettingsFile);
+  if (file.status == RegularFileContents::Status::kTooLarge) ReportTooLarge(path, file.problem);
   if (file.status != RegularFileContents::Status::kRead) return std::nullopt;
   const std::optional<Value> info = Value::FromJSON(file.bytes);
   return info ? info->stringForKey(kIdentifierKey) : std::nullopt;

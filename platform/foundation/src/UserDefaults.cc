@@ -1,14 +1,13 @@
 #include "Foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <vector>
 
 #include "Foundation/Log.h"
 #include "Foundation/PathUtilities.h"
 #include "UserDefaultsFile.h"
 #include "foundation_control.h"
-#include "simulated_clock.h"
 
 namespace ns {
 
@@ -17,6 +16,9 @@ namespace {
 constexpr const char* kPathVariable = "BRINDLE_USER_DEFAULTS";
 constexpr const char* kFolderName = "Brindle";
 constexpr const char* kFileName = "UserDefaults.json";
+// Beside the values in the file: each key's pick time, in microseconds
+// since the Unix epoch.
+constexpr const char* kPickTimesKey = "UserDefaults.pickTimes";
 
 using Status = UserDefaultsFileContents::Status;
 
@@ -24,6 +26,11 @@ std::string ConfigurationFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
   return HomeDirectory() + "/.config";
+}
+
+int64_t WallClockMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
@@ -50,26 +57,10 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 
 void UserDefaults::reload() {
   std::lock_guard<std::mutex> lock(mutex_);
-  changes_.clear();
-  readBack_ = Value::Dictionary();
+  picks_.clear();
   reported_.clear();
-  gaveUpAt_.reset();
+  unwritten_.clear();
   refresh();
-}
-
-std::optional<FolderLock> UserDefaults::lockFolder(const UserDefaultsFile& file, std::string* error) const {
-  const bool stuck = gaveUpAt_ && control::Now() < *gaveUpAt_ + FolderLock::kLongestWait;
-  bool held = false;
-  std::optional<FolderLock> lock =
-      file.Lock(stuck ? std::chrono::milliseconds::zero() : FolderLock::kLongestWait, error, &held);
-  if (lock || !held) return lock;
-  if (stuck) {
-    *error = gaveUpError_;  // the same stuck holder, said the same way
-  } else {
-    gaveUpAt_ = control::Now();
-    gaveUpError_ = *error;
-  }
-  return lock;
 }
 
 void UserDefaults::refresh() const {
@@ -77,12 +68,16 @@ void UserDefaults::refresh() const {
   UserDefaultsFileContents contents = file.Read();
   if (contents.status == Status::kInvalid) {
     // Set aside under the lock, so a file that another process has just
-    // replaced with a sound one is never taken for the broken one.
+    // replaced with a sound one is never taken for the broken one. A read
+    // never waits for it: while another process holds it, what was read
+    // before stands, and the next read or save sets the file aside.
     std::string error;
-    const std::optional<FolderLock> lock = lockFolder(file, &error);
+    bool held = false;
+    const std::optional<FolderLock> lock = file.Lock(std::chrono::milliseconds::zero(), &error, &held);
+    if (!lock && held) return;
     contents = lock ? readSettingAside(*lock)
                     : UserDefaultsFileContents{Status::kUnreadable, Value::Dictionary(),
-                                               "is not a JSON dictionary and its folder cannot be locked (" + error + ")"};
+                                               contents.problem + " and its folder cannot be locked (" + error + ")"};
   }
   take(contents);
 }
@@ -93,12 +88,11 @@ UserDefaultsFileContents UserDefaults::readSettingAside(const FolderLock& lock) 
   if (contents.status != Status::kInvalid) return contents;
   std::string error;
   if (const std::optional<std::string> aside = file.SetAside(lock, &error)) {
-    Log("UserDefaults: %s is not a JSON dictionary (%s); starting empty, the file is kept as %s", path_.c_str(),
-        contents.problem.c_str(), aside->c_str());
+    Log("UserDefaults: %s %s; starting empty, the file is kept as %s", path_.c_str(), contents.problem.c_str(),
+        aside->c_str());
     return {};
   }
-  return {Status::kUnreadable, Value::Dictionary(),
-          "is not a JSON dictionary (" + contents.problem + ") and cannot be set aside (" + error + ")"};
+  return {Status::kUnreadable, Value::Dictionary(), contents.problem + " and cannot be set aside (" + error + ")"};
 }
 
 bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
@@ -107,20 +101,35 @@ bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
     report(contents.problem);
     return false;
   }
-  stored_ = contents.values;
   reported_.clear();
-  // An unwritten change whose key another process has changed since gives
-  // way: that process's value is the newer choice.
-  for (auto change = changes_.begin(); change != changes_.end();) {
-    const bool superseded = change->second.unwritten && stored_.get(change->first) != change->second.base;
-    change = superseded ? changes_.erase(change) : std::next(change);
+  stored_ = contents.values;
+  storedTimes_.clear();
+  if (const std::optional<Value> times = stored_.get(kPickTimesKey)) {
+    for (const std::string& key : times->keys()) {
+      const std::optional<Value> time = times->get(key);
+      if (time && time->isNumber() && !time->isBool()) storedTimes_[key] = time->integerValue();
+    }
+    stored_.remove(kPickTimesKey);
+  }
+  for (auto pick = picks_.begin(); pick != picks_.end();) {
+    const int64_t found = fileTime(pick->first);
+    if (found < pick->second.time) {
+      ++pick;
+      continue;
+    }
+    // As new as this pick: this pick itself, written, or a newer one from
+    // another process, which wins.
+    if (found > pick->second.time || stored_.get(pick->first) != pick->second.value) {
+      Log("UserDefaults: the pick of %s made here gives way to a newer one from another process", pick->first.c_str());
+    }
+    pick = picks_.erase(pick);
   }
   return true;
 }
 
-bool UserDefaults::failed() {
-  for (auto& [key, change] : changes_) change.unwritten = true;
-  return false;
+int64_t UserDefaults::fileTime(std::string_view key) const {
+  const auto found = storedTimes_.find(key);
+  return found == storedTimes_.end() ? 0 : found->second;
 }
 
 void UserDefaults::report(const std::string& problem) const {
@@ -131,20 +140,20 @@ void UserDefaults::report(const std::string& problem) const {
       path_.c_str(), problem.c_str());
 }
 
-std::optional<Value> UserDefaults::current(std::string_view key) const {
-  if (const auto changed = changes_.find(key); changed != changes_.end()) return changed->second.value;
-  return stored_.get(key);
+bool UserDefaults::unwritten(const std::string& problem) {
+  if (problem == unwritten_) return false;
+  unwritten_ = problem;
+  Log("UserDefaults: cannot write %s for now: %s; the picks made here are kept and written once it can be",
+      path_.c_str(), problem.c_str());
+  return false;
 }
 
 std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
+  if (key == kPickTimesKey) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex_);
   refresh();
-  if (std::optional<Value> found = stored_.get(key)) {
-    readBack_.set(std::string(key), std::move(*found));
-  } else {
-    readBack_.remove(key);
-  }
-  return current(key);
+  if (const auto pick = picks_.find(key); pick != picks_.end()) return pick->second.value;
+  return stored_.get(key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
@@ -154,49 +163,63 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 }
 
 void UserDefaults::setObject(Value value, const std::string& key) {
+  if (key == kPickTimesKey) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  // Putting back what was read is no change: the file may hold a newer
-  // value from another process by now.
-  if (readBack_.get(key) == value) {
-    changes_.erase(key);
-  } else {
-    changes_.insert_or_assign(key, Change{std::move(value), stored_.get(key)});
-  }
+  // Later than every pick made here before, even if the wall clock stepped
+  // back.
+  lastPickTime_ = std::max(WallClockMicroseconds(), lastPickTime_ + 1);
+  picks_.insert_or_assign(key, Pick{std::move(value), lastPickTime_});
 }
 
 void UserDefaults::setString(std::string value, const std::string& key) {
   setObject(Value::String(std::move(value)), key);
 }
 
-bool UserDefaults::synchronize() {
+std::vector<std::string> UserDefaults::unsynchronizedKeys() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (changes_.empty()) return true;
+  std::vector<std::string> keys;
+  for (const auto& [key, pick] : picks_) keys.push_back(key);
+  return keys;
+}
+
+bool UserDefaults::synchronize(std::chrono::milliseconds longestWait) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (picks_.empty()) return true;
+  }
+  // The lock is waited for, and the file read and written, without mutex_:
+  // reads and picks in this process go on meanwhile.
   const UserDefaultsFile file(path_);
   std::string error;
-  const std::optional<FolderLock> folder = lockFolder(file, &error);
-  if (!folder) {
-    Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
-    return failed();
+  bool held = false;
+  const std::optional<FolderLock> folder = file.Lock(longestWait, &error, &held);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!folder) return unwritten(held ? "another process holds its lock" : error);
+  lock.unlock();
+  const UserDefaultsFileContents contents = readSettingAside(*folder);
+  lock.lock();
+  // Another process's newer picks win here before anything is written.
+  if (!take(contents)) return false;
+  if (picks_.empty()) {
+    unwritten_.clear();
+    return true;
   }
-  if (!take(readSettingAside(*folder))) return failed();
-  Value merged = stored_;
-  std::vector<std::string> written;
-  for (const auto& [key, change] : changes_) {
-    if (stored_.get(key) == change.value) continue;
-    merged.set(key, change.value);
-    written.push_back(key);
+  Value merged = contents.values;
+  Value times = merged.get(kPickTimesKey).value_or(Value::Dictionary());
+  if (!times.isDictionary()) times = Value::Dictionary();
+  for (const auto& [key, pick] : picks_) {
+    merged.set(key, pick.value);
+    times.set(key, Value::Number(pick.time));
   }
-  if (!written.empty()) {
-    if (!file.Replace(*folder, merged, &error)) {
-      Log("UserDefaults: cannot write %s: %s", path_.c_str(), error.c_str());
-      return failed();
-    }
-    stored_ = std::move(merged);
-    // Written now: setting them again is a choice, not a putting back.
-    for (const std::string& key : written) readBack_.remove(key);
-  }
-  changes_.clear();
-  return true;
+  merged.set(kPickTimesKey, std::move(times));
+  lock.unlock();
+  const bool replaced = file.Replace(*folder, merged, &error);
+  lock.lock();
+  if (!replaced) return unwritten(error);
+  unwritten_.clear();
+  // The picks written go; one made meanwhile is newer and stays.
+  take({Status::kRead, std::move(merged), std::string()});
+  return picks_.empty();
 }
 
 }  // namespace ns

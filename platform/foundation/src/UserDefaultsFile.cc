@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "Foundation/RegularFile.h"
+#include "foundation_control.h"
 
 namespace ns {
 
@@ -68,17 +70,31 @@ std::string SetAsideName(const std::string& path, int copy) {
   return path + kSetAsideSuffix + (copy > 1 ? "." + std::to_string(copy) : std::string());
 }
 
+std::atomic<void (*)()> g_copy_written_hook{nullptr};
+
 }  // namespace
 
-UserDefaultsFile::Contents UserDefaultsFile::Read() const {
-  RegularFileContents file = ReadRegularFile(path_);
-  if (file.status == RegularFileContents::Status::kMissing) return Contents{};
-  if (file.status == RegularFileContents::Status::kUnreadable) return Unreadable(std::move(file.problem));
-  const std::string& text = file.bytes;
+namespace control {
+void SetSaveCopyWrittenHook(void (*hook)()) { g_copy_written_hook.store(hook); }
+}  // namespace control
 
+UserDefaultsFile::Contents UserDefaultsFile::Read() const {
+  RegularFileContents file = ReadRegularFile(path_, kLargestSettingsFile);
+  switch (file.status) {
+    case RegularFileContents::Status::kRead:
+      break;
+    case RegularFileContents::Status::kMissing:
+      return Contents{};
+    case RegularFileContents::Status::kUnreadable:
+      return Unreadable(std::move(file.problem));
+    case RegularFileContents::Status::kTooLarge:
+      return {Status::kInvalid, Value::Dictionary(), std::move(file.problem)};
+  }
   std::string problem = "not a dictionary";
-  std::optional<Value> parsed = Value::FromJSON(text, &problem);
-  if (!parsed || !parsed->isDictionary()) return {Status::kInvalid, Value::Dictionary(), problem};
+  std::optional<Value> parsed = Value::FromJSON(file.bytes, &problem);
+  if (!parsed || !parsed->isDictionary()) {
+    return {Status::kInvalid, Value::Dictionary(), "is not a JSON dictionary (" + problem + ")"};
+  }
   return {Status::kRead, std::move(*parsed), std::string()};
 }
 
@@ -128,7 +144,11 @@ bool UserDefaultsFile::Replace(const FolderLock& lock, const Value& values, std:
     return false;
   }
   const std::string text = values.json().dump(2, ' ', false, Value::Json::error_handler_t::replace) + "\n";
-  if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0 || ::rename(temp.c_str(), path_.c_str()) != 0) {
+  const bool written = WriteAll(file.get(), text) && ::fsync(file.get()) == 0;
+  if (written) {
+    if (void (*hook)() = g_copy_written_hook.load()) hook();
+  }
+  if (!written || ::rename(temp.c_str(), path_.c_str()) != 0) {
     *error = std::strerror(errno);
     ::unlink(temp.c_str());
     return false;

@@ -14,13 +14,14 @@ struct UserDefaultsFileContents {
   enum class Status {
     kMissing,     // nothing saved yet
     kRead,        // a dictionary, in values
-    kInvalid,     // read whole, but not a JSON dictionary
+    kInvalid,     // not a JSON dictionary, or too large to read
     kUnreadable,  // there, but not a regular file or not readable
   };
   Status status = Status::kMissing;
   Value values = Value::Dictionary();
-  // What is wrong, when invalid (the parser's message) or unreadable ("is
-  // not a regular file", "cannot be read (Permission denied)").
+  // What is wrong, when invalid ("is not a JSON dictionary (the parser's
+  // message)", "is larger than 1048576 bytes") or unreadable ("is not a
+  // regular file", "cannot be read (Permission denied)").
   std::string problem;
 };
 

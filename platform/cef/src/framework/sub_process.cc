@@ -23,6 +23,8 @@ constexpr char kBrowserName[] = "browser";
 constexpr char kScriptSwitch[] = "renderer-script";
 constexpr char kCrashReportingSwitch[] = "enable-crash-reporting";
 constexpr int kBrowserProcessStatus = -1;
+// Far above any script a test writes.
+constexpr size_t kLargestScript = size_t{64} << 20;
 
 void RegisterSchemes(cef_app_t* app) {
   Ref<SchemeRegistrar> registrar(new SchemeRegistrar);
@@ -37,7 +39,7 @@ bool ReadScript(const std::string& path, Json& steps) {
     steps = Json::array();
     return true;
   }
-  const ns::RegularFileContents file = ns::ReadRegularFile(path);
+  const ns::RegularFileContents file = ns::ReadRegularFile(path, kLargestScript);
   if (file.status != ns::RegularFileContents::Status::kRead) {
     std::cerr << "renderer script " << path << ": "
               << (file.problem.empty() ? "cannot be opened" : file.problem) << "\n";

@@ -2,19 +2,19 @@
 #define FOUNDATION_USER_DEFAULTS_H_
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/Value.h"
 
 namespace ns {
 
 class FolderLock;
-class UserDefaultsFile;
 struct UserDefaultsFileContents;
 
 // The user's defaults: values by key, kept in a file that outlives the
@@ -22,36 +22,36 @@ struct UserDefaultsFileContents;
 // user's configuration folder ($XDG_CONFIG_HOME, else .config in the home
 // folder, see HomeDirectory), or wherever BRINDLE_USER_DEFAULTS names.
 //
-// Every read answers what the file holds at that moment, with this
-// object's unsaved changes over it. Setting a key to the value that its
-// latest read found in the file, before this object has written the key
-// since, is putting it back: it changes nothing and undoes any unsaved
-// change of the key (another process may have saved a newer value since).
-// Any other set is a change. synchronize compares each change with the file
-// as it is then, under the folder's advisory lock, and writes it whenever
-// the file holds anything else, merged into the file and replacing it whole
-// (written beside it, then renamed), so a crash leaves the old or the new
-// file, never half of one. A save waits for another holder of the lock a
-// bounded time; past it the save fails and the changes wait for a later
-// one. A change that a save could not write is written later only while
-// the file still holds under its key what it held when the change was
-// made: once another process has changed the key, its value stands, and
-// reads answer it.
+// Every set is a pick, stamped with the time it was made by the machine's
+// wall clock, which all processes share. The file keeps each key's pick
+// time beside the values, so the newest pick of a key wins in every
+// process, whichever process writes last: a save writes a key only where
+// its pick is newer than the file's, and a pick that meets a newer one in
+// the file gives way to it (logged). Keys without a time (a file written
+// before times were kept, or another program's keys) count as older than
+// any pick.
 //
-// After a wait for the lock gave up, the lock counts as stuck for as long
-// as one wait lasts: meanwhile it is only tried, never waited for. The
-// calls that one command makes come back to back, so together they wait
-// once at most.
+// Reads never wait for another process: the file is always replaced whole
+// by a rename, so it is read whole without the lock, and a read answers
+// this object's unsaved picks over it. Saves take the folder's advisory
+// lock; synchronize waits for another holder a bounded time, and a pick it
+// could not write stays until a later save writes it or a newer pick
+// replaces it. A held lock or an unwritable folder is logged once until a
+// save succeeds.
 //
 // A file that is there but cannot be read (not a regular file, no
 // permission, an I/O error) is left as it is and never written over:
-// changes then last only in memory. A file that is read but is not a JSON
-// dictionary is set aside under a name no earlier copy holds, and the
-// defaults start empty. The system log says so, once for each.
+// picks then last only in memory. A file that is read but is not a JSON
+// dictionary, or is larger than any settings file, is set aside under a
+// name no earlier copy holds, and the defaults start empty. The system log
+// says so, once for each.
 //
 // Callable from any thread.
 class UserDefaults {
  public:
+  // The longest a save waits for another holder of the folder's lock.
+  static constexpr std::chrono::milliseconds kLongestLockWait{2000};
+
   static UserDefaults& standardUserDefaults();
   // Where the standard defaults are kept.
   static std::string standardPath();
@@ -66,49 +66,49 @@ class UserDefaults {
   std::optional<std::string> stringForKey(std::string_view key) const;
   void setObject(Value value, const std::string& key);
   void setString(std::string value, const std::string& key);
-  // Writes the changes to the file; false when it cannot be written (the
-  // changes stay, and the next call tries again).
-  bool synchronize();
+  // Writes the picks not written yet, waiting for another holder of the
+  // folder's lock at most longestWait (zero: only tries). True when none is
+  // left unwritten.
+  bool synchronize(std::chrono::milliseconds longestWait = kLongestLockWait);
+  // The keys whose picks are not written yet.
+  std::vector<std::string> unsynchronizedKeys() const;
 
   const std::string& path() const { return path_; }
-  // Forgets unsaved changes and reads the file again, as a new process
+  // Forgets unsaved picks and reads the file again, as a new process
   // would.
   void reload();
 
  private:
-  struct Change {
+  struct Pick {
     Value value;
-    std::optional<Value> base;  // what the file held under the key when the change was made
-    bool unwritten = false;     // a save could not write it
+    int64_t time = 0;  // microseconds since the Unix epoch
   };
 
-  // The folder's lock, waited for unless a wait gave up just before.
-  // Requires mutex_.
-  std::optional<FolderLock> lockFolder(const UserDefaultsFile& file, std::string* error) const;
-  // Reads the file as it is now.  Requires mutex_.
+  // Reads the file as it is now; an invalid one is set aside when its
+  // folder's lock is free.  Requires mutex_.
   void refresh() const;
   // The file with its folder's lock held, an invalid one set aside.
   UserDefaultsFileContents readSettingAside(const FolderLock& lock) const;
-  // Takes in what was read, and drops the unwritten changes whose key
-  // another process has changed since; false when the file is there but
-  // unreadable. Requires mutex_.
+  // Takes in what was read, and drops the picks that a pick in the file is
+  // as new as; false when the file is there but unreadable. Requires mutex_.
   bool take(const UserDefaultsFileContents& contents) const;
-  // A save failed: its changes are unwritten.  Requires mutex_.
-  bool failed();
-  // Logs a problem unless it is the one logged last.  Requires mutex_.
+  // Logs an unreadable file unless it is the problem logged last.
+  // Requires mutex_.
   void report(const std::string& problem) const;
-  std::optional<Value> current(std::string_view key) const;  // requires mutex_
+  // A save could not write: logged once until a save succeeds.  Requires
+  // mutex_.
+  bool unwritten(const std::string& problem);
+  int64_t fileTime(std::string_view key) const;  // requires mutex_
 
   const std::string path_;
   mutable std::mutex mutex_;
-  mutable Value stored_ = Value::Dictionary();  // the file as last read or written; guarded by mutex_
-  mutable Value readBack_ = Value::Dictionary();  // by key, what its latest read found; guarded by mutex_
-  // The changes not yet written, by key; guarded by mutex_.
-  mutable std::map<std::string, Change, std::less<>> changes_;
-  mutable std::string reported_;  // the problem logged last; guarded by mutex_
-  // When a wait for the lock last gave up, and why; guarded by mutex_.
-  mutable std::optional<std::chrono::steady_clock::time_point> gaveUpAt_;
-  mutable std::string gaveUpError_;
+  mutable Value stored_ = Value::Dictionary();  // the file as last read or written, times left out; guarded by mutex_
+  mutable std::map<std::string, int64_t, std::less<>> storedTimes_;  // its pick times by key; guarded by mutex_
+  // The picks not yet written, by key; guarded by mutex_.
+  mutable std::map<std::string, Pick, std::less<>> picks_;
+  int64_t lastPickTime_ = 0;          // guarded by mutex_
+  mutable std::string reported_;      // the read problem logged last; guarded by mutex_
+  std::string unwritten_;             // why saves fail now, logged; guarded by mutex_
 };
 
 }  // namespace ns
