@@ -1,6 +1,7 @@
 #include "Foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 
@@ -31,6 +32,18 @@ std::string ConfigurationFolder() {
 int64_t WallClockMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// A pick's time: later than every pick made in this process before, by any
+// object, even within one microsecond or when the wall clock steps back.
+int64_t NextPickTime() {
+  static std::atomic<int64_t> last{0};
+  int64_t previous = last.load(std::memory_order_relaxed);
+  int64_t next = 0;
+  do {
+    next = std::max(WallClockMicroseconds(), previous + 1);
+  } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
+  return next;
 }
 
 }  // namespace
@@ -165,10 +178,7 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 void UserDefaults::setObject(Value value, const std::string& key) {
   if (key == kPickTimesKey) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  // Later than every pick made here before, even if the wall clock stepped
-  // back.
-  lastPickTime_ = std::max(WallClockMicroseconds(), lastPickTime_ + 1);
-  picks_.insert_or_assign(key, Pick{std::move(value), lastPickTime_});
+  picks_.insert_or_assign(key, Pick{std::move(value), NextPickTime()});
 }
 
 void UserDefaults::setString(std::string value, const std::string& key) {

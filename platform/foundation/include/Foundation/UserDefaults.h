@@ -106,7 +106,6 @@ class UserDefaults {
   mutable std::map<std::string, int64_t, std::less<>> storedTimes_;  // its pick times by key; guarded by mutex_
   // The picks not yet written, by key; guarded by mutex_.
   mutable std::map<std::string, Pick, std::less<>> picks_;
-  int64_t lastPickTime_ = 0;          // guarded by mutex_
   mutable std::string reported_;      // the read problem logged last; guarded by mutex_
   std::string unwritten_;             // why saves fail now, logged; guarded by mutex_
 };
