@@ -22,7 +22,13 @@ class FolderLockHolder {
     const timespec sleep = {static_cast<time_t>(hold.count()), 0};
     pid_ = fork();
     if (pid_ == 0) {
-      // Only calls that are safe between fork and exit.
+      // Only calls that are safe between fork and exit. The descriptors
+      // inherited go first: one may be this process's own lock on the
+      // folder, taken by a save under way at the fork, which the flock
+      // below would then wait for for ever.
+      const unsigned keep = static_cast<unsigned>(ready[1]);
+      if (keep > 3) close_range(3, keep - 1, 0);
+      close_range(keep + 1, ~0U, 0);
       const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
       const char taken = 1;
