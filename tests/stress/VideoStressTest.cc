@@ -179,13 +179,11 @@ TEST_F(VideoStressTest, FramesFlowWhileElementsAndSinkersComeAndGo) {
     TakePageTexts();
   }
   // On a loaded machine the engine threads may not have run while a sinker
-  // stood: give them one, and the time they need, before judging the flow.
+  // stood: give them one and wait for their first frame (ctest's time-out
+  // bounds a flow that never starts).
   if (delivered.load() == 0) {
     Post(engine_id_, {{"command", "previewRemote"}, {"uid", user()}, {"streamMark", "Cam"}});
-    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (delivered.load() == 0 && std::chrono::steady_clock::now() < patience) {
-      host_->RunFor(std::chrono::milliseconds(10));
-    }
+    while (delivered.load() == 0) host_->RunFor(std::chrono::milliseconds(10));
   }
   stop = true;
   for (auto& thread : engine_threads) thread.join();
