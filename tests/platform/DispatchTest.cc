@@ -58,6 +58,21 @@ TEST(DispatchTest, SerialQueueRunsInOrderOnOneThreadAndFinishesBeforeItGoes) {
   EXPECT_NE(first, std::this_thread::get_id());
 }
 
+// What sync waits for runs after the blocks queued before it, one of them
+// still running when sync is called; the caller is counted while it waits.
+TEST(DispatchTest, SyncReturnsOnceItsBlockRanAfterWhatWasQueuedBefore) {
+  auto queue = dispatch::queue_create("com.brindle.test");
+  std::vector<int> order;
+  queue->async([&] {
+    EXPECT_TRUE(WaitFor([&] { return dispatch::control::SyncWaiters() == 1; }));
+    order.push_back(1);
+  });
+  queue->async([&] { order.push_back(2); });
+  dispatch::sync(queue, [&] { order.push_back(3); });
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(dispatch::control::SyncWaiters(), 0u);
+}
+
 TEST(DispatchTest, MainQueueRunsOnlyWhenTheMainRunLoopTurns) {
   std::atomic<bool> ran{false};
   std::thread([&] { dispatch::get_main_queue()->async([&] { ran = true; }); }).join();

@@ -12,6 +12,9 @@ namespace dispatch::control {
 // freed.
 size_t LiveTimerSources();
 
+// Callers waiting in sync for their block to run, now.
+size_t SyncWaiters();
+
 }  // namespace dispatch::control
 
 #endif

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -5,6 +6,7 @@
 
 #include "Foundation/RunLoop.h"
 #include "dispatch/dispatch.h"
+#include "dispatch_control.h"
 
 namespace dispatch {
 
@@ -101,6 +103,8 @@ class SerialQueue : public Queue {
   WorkerPool pool_;
 };
 
+std::atomic<size_t> g_sync_waiters{0};
+
 }  // namespace
 
 std::shared_ptr<Queue> get_main_queue() {
@@ -115,5 +119,29 @@ std::shared_ptr<Queue> get_global_queue() {
 }
 
 std::shared_ptr<Queue> queue_create(const std::string& label) { return std::make_shared<SerialQueue>(label); }
+
+void sync(const std::shared_ptr<Queue>& queue, Block block) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;  // guarded by mutex
+  };
+  // Shared with the block, which may still be signalling when the wait ends.
+  auto done = std::make_shared<Done>();
+  ++g_sync_waiters;
+  queue->async([done, block = std::move(block)] {
+    block();
+    std::lock_guard<std::mutex> lock(done->mutex);
+    done->done = true;
+    done->ran.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(done->mutex);
+  done->ran.wait(lock, [&] { return done->done; });
+  --g_sync_waiters;
+}
+
+namespace control {
+size_t SyncWaiters() { return g_sync_waiters.load(); }
+}  // namespace control
 
 }  // namespace dispatch

@@ -32,6 +32,10 @@ std::shared_ptr<Queue> get_global_queue();
 std::shared_ptr<Queue> queue_create(const std::string& label);
 
 inline void async(const std::shared_ptr<Queue>& queue, Block block) { queue->async(std::move(block)); }
+// Runs the block on the queue, after what it holds, and returns once the
+// block has run. Never from a block on that queue, nor for the main queue
+// on the main thread: it would wait for itself.
+void sync(const std::shared_ptr<Queue>& queue, Block block);
 
 using once_t = std::once_flag;
 inline void once(once_t& flag, const Block& block) { std::call_once(flag, block); }
