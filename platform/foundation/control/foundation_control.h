@@ -63,6 +63,10 @@ void ReloadStandardUserDefaults();
 // another process held it throughout, in this process so far.
 size_t FolderLockWaitsGivenUp();
 
+// Times a folder's lock (to save user defaults) was asked for, in this
+// process so far, whether it was taken or not.
+size_t FolderLockAttempts();
+
 // Called by every save of user defaults once its copy is written beside the
 // file and before the copy replaces it (null: nothing), on the saving
 // thread.

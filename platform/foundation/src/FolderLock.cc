@@ -20,16 +20,19 @@ namespace {
 constexpr std::chrono::milliseconds kRetryInterval{2};
 
 std::atomic<size_t> g_waits_given_up{0};
+std::atomic<size_t> g_attempts{0};
 
 }  // namespace
 
 namespace control {
 size_t FolderLockWaitsGivenUp() { return g_waits_given_up.load(); }
+size_t FolderLockAttempts() { return g_attempts.load(); }
 }  // namespace control
 
 std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, std::chrono::milliseconds longestWait,
                                               std::string* error, bool* heldElsewhere) {
   if (heldElsewhere) *heldElsewhere = false;
+  ++g_attempts;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     *error = std::strerror(errno);

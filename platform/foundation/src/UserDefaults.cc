@@ -34,16 +34,23 @@ int64_t WallClockMicroseconds() {
       .count();
 }
 
+std::atomic<int64_t> g_last_pick_time{0};
+
 // A pick's time: later than every pick made in this process before, by any
 // object, even within one microsecond or when the wall clock steps back.
 int64_t NextPickTime() {
-  static std::atomic<int64_t> last{0};
-  int64_t previous = last.load(std::memory_order_relaxed);
+  int64_t previous = g_last_pick_time.load(std::memory_order_relaxed);
   int64_t next = 0;
   do {
     next = std::max(WallClockMicroseconds(), previous + 1);
-  } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
+  } while (!g_last_pick_time.compare_exchange_weak(previous, next, std::memory_order_relaxed));
   return next;
+}
+
+// The latest time a pick can have been made at: now, or this process's
+// last pick when the wall clock has stepped back since.
+int64_t LatestPickTime() {
+  return std::max(WallClockMicroseconds(), g_last_pick_time.load(std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -117,10 +124,17 @@ bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
   reported_.clear();
   stored_ = contents.values;
   storedTimes_.clear();
+  // A time later than any pick can have been made at comes from a clock
+  // that was set back since, or from damage: it counts as none, so that it
+  // never holds back a pick made now.
+  const int64_t latest = LatestPickTime();
   if (const std::optional<Value> times = stored_.get(kPickTimesKey)) {
-    for (const std::string& key : times->keys()) {
-      const std::optional<Value> time = times->get(key);
-      if (time && time->isNumber() && !time->isBool()) storedTimes_[key] = time->integerValue();
+    if (times->isDictionary()) {
+      for (const auto& [key, time] : times->json().items()) {
+        if (!time.is_number()) continue;
+        const int64_t at = Value(time).integerValue();
+        if (at <= latest) storedTimes_.emplace(key, at);
+      }
     }
     stored_.remove(kPickTimesKey);
   }
@@ -202,7 +216,7 @@ bool UserDefaults::synchronize(std::chrono::milliseconds longestWait) {
   const UserDefaultsFile file(path_);
   std::string error;
   bool held = false;
-  const std::optional<FolderLock> folder = file.Lock(longestWait, &error, &held);
+  std::optional<FolderLock> folder = file.Lock(longestWait, &error, &held);
   std::unique_lock<std::mutex> lock(mutex_);
   if (!folder) return unwritten(held ? "another process holds its lock" : error);
   lock.unlock();
@@ -224,6 +238,7 @@ bool UserDefaults::synchronize(std::chrono::milliseconds longestWait) {
   merged.set(kPickTimesKey, std::move(times));
   lock.unlock();
   const bool replaced = file.Replace(*folder, merged, &error);
+  folder.reset();  // other processes' saves need not wait for what follows
   lock.lock();
   if (!replaced) return unwritten(error);
   unwritten_.clear();

@@ -72,6 +72,22 @@ std::string SetAsideName(const std::string& path, int copy) {
 
 std::atomic<void (*)()> g_copy_written_hook{nullptr};
 
+std::string JsonText(const Value& values, int indent) {
+  return values.json().dump(indent, ' ', false, Value::Json::error_handler_t::replace) + "\n";
+}
+
+// The file's text: indented for the person who opens it, compact where
+// that alone stays within what a read takes in; nullopt where nothing does.
+std::optional<std::string> FileText(const Value& values) {
+  constexpr int kIndent = 2;
+  constexpr int kCompact = -1;
+  for (const int indent : {kIndent, kCompact}) {
+    std::string text = JsonText(values, indent);
+    if (text.size() <= kLargestSettingsFile) return text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 namespace control {
@@ -136,6 +152,11 @@ void UserDefaultsFile::RemoveCopiesOfDeadSaves(const FolderLock&) const {
 }
 
 bool UserDefaultsFile::Replace(const FolderLock& lock, const Value& values, std::string* error) const {
+  const std::optional<std::string> text = FileText(values);
+  if (!text) {
+    *error = "it would be larger than " + std::to_string(kLargestSettingsFile) + " bytes, more than it is read at";
+    return false;
+  }
   RemoveCopiesOfDeadSaves(lock);
   std::string temp = path_ + kSavingSuffix + kUniqueLetters;
   const Descriptor file(::mkstemp(temp.data()));
@@ -143,8 +164,7 @@ bool UserDefaultsFile::Replace(const FolderLock& lock, const Value& values, std:
     *error = std::strerror(errno);
     return false;
   }
-  const std::string text = values.json().dump(2, ' ', false, Value::Json::error_handler_t::replace) + "\n";
-  const bool written = WriteAll(file.get(), text) && ::fsync(file.get()) == 0;
+  const bool written = WriteAll(file.get(), *text) && ::fsync(file.get()) == 0;
   if (written) {
     if (void (*hook)() = g_copy_written_hook.load()) hook();
   }

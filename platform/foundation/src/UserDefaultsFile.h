@@ -48,6 +48,8 @@ class UserDefaultsFile {
   // With the lock: replaces the file whole (written beside it, then
   // renamed), so a crash leaves the old file or the new, never half of one;
   // first removes the copies that saves killed half-way left beside it.
+  // Values whose text would be larger than a read takes in are refused, and
+  // the file stays as it is: a save never writes what Read sets aside.
   bool Replace(const FolderLock& lock, const Value& values, std::string* error) const;
 
  private:

@@ -29,15 +29,19 @@ struct UserDefaultsFileContents;
 // its pick is newer than the file's, and a pick that meets a newer one in
 // the file gives way to it (logged). Keys without a time (a file written
 // before times were kept, or another program's keys) count as older than
-// any pick.
+// any pick, and so does a time later than now, which only a clock set back
+// since or damage can have left.
 //
 // Reads never wait for another process: the file is always replaced whole
 // by a rename, so it is read whole without the lock, and a read answers
 // this object's unsaved picks over it. Saves take the folder's advisory
 // lock; synchronize waits for another holder a bounded time, and a pick it
 // could not write stays until a later save writes it or a newer pick
-// replaces it. A held lock or an unwritable folder is logged once until a
-// save succeeds.
+// replaces it. A save never writes a file larger than a read takes in (see
+// kLargestSettingsFile): it writes compactly where it must, and where even
+// that is too large it leaves the file as it is. A held lock, an
+// unwritable folder or a file that would be too large is logged once until
+// a save succeeds.
 //
 // A file that is there but cannot be read (not a regular file, no
 // permission, an I/O error) is left as it is and never written over:
