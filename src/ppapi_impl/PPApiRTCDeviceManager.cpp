@@ -100,7 +100,8 @@ void PPApiRTCDeviceManager::saveChoice(const char* key, const std::string& devic
 void PPApiRTCDeviceManager::setRTCInstance(PPApiRTCInstanceInterface* rtcInstance) {
   _pRTCInstance = rtcInstance;
   if (rtcInstance) return;
-  // The engine element's end, also when the module goes.
+  // The engine element's end, also when the module goes; what is not saved
+  // by then is saved later.
   _choiceWriter.Finish(ns::UserDefaults::kLongestLockWait);
   stopMonitoring();
   // A speaker chosen before any device list leaves the output moved too.
@@ -109,6 +110,8 @@ void PPApiRTCDeviceManager::setRTCInstance(PPApiRTCInstanceInterface* rtcInstanc
   _cameraDeviceInfos.reset();
   _microphoneDeviceInfos.reset();
 }
+
+void PPApiRTCDeviceManager::stopSavingChoices() { _choiceWriter.Stop(); }
 
 void PPApiRTCDeviceManager::setRTCEngine(std::shared_ptr<PPApiRTCEngineInterface> rtcEngine) {
   _rtcEngine = std::move(rtcEngine);

@@ -31,6 +31,8 @@ class PPApiRTCDeviceManager {
   // Null also stops monitoring and restores the user's default output
   // device, whether or not monitoring ran.
   void setRTCInstance(PPApiRTCInstanceInterface* rtcInstance);
+  // The module unloads: the choices not saved by then stay unsaved, logged.
+  void stopSavingChoices();
   void setRTCEngine(std::shared_ptr<PPApiRTCEngineInterface> rtcEngine);
 
   // The "onDeviceList" dictionary; re-applies saved choices and starts

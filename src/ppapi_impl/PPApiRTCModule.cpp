@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppKit/Screen.h"
+#include "PPApiRTCDeviceManager.h"
 #include "PPApiRTCInstance.h"
 #include "PPApiRTCVideoInstance.h"
 #include "QxStreamMark.h"
@@ -53,6 +54,8 @@ PPApiRTCModule::PPApiRTCModule() = default;
 
 PPApiRTCModule::~PPApiRTCModule() {
   if (rtc_instance_) DisposeEngineInstance();
+  // Nothing of the plug-in may run once the module is gone.
+  PPApiRTCDeviceManager::sharedInstance().stopSavingChoices();
 }
 
 pp::Instance* PPApiRTCModule::CreateInstance(PP_Instance instance, uint32_t argc, const char* argn[],
