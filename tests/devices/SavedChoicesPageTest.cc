@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,8 +28,11 @@
 #include "DeeplyNestedJson.h"
 #include "FolderLockHolder.h"
 #include "Host.h"
+#include "SavedFile.h"
 #include "child_process.h"
+#include "dispatch_control.h"
 #include "foundation_control.h"
+#include "simulated_clock.h"
 
 namespace {
 
@@ -39,22 +44,86 @@ constexpr const char* kSpeaker = "currentSpeakerDeviceId";
 constexpr const char* kMicrophone = "currentMicrophoneDeviceId";
 // Far longer than a command may wait for the lock, however slow the machine.
 constexpr std::chrono::seconds kHeldThroughout(60);
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The values in the file, without the pick times kept beside them.
-json FileJson(const fs::path& path) {
-  json file = json::parse(Contents(path), nullptr, false);
-  if (file.is_object()) file.erase("UserDefaults.pickTimes");
-  return file;
-}
+// The most a read takes in; a larger file is set aside.
+constexpr size_t kReadLimit = size_t{1} << 20;
+// How often the writer tries again at first, and at the least once its
+// retries have backed off.
+constexpr std::chrono::milliseconds kFirstRetry(20);
+constexpr std::chrono::milliseconds kLongestRetry(1000);
 
 size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<size_t>(
       std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+// A save of this process's, stopped once its copy is written beside the
+// file (its folder's lock held) until the end of the page waits for it, or
+// has given up waiting for that lock.
+class SaveHeldHalfWay {
+ public:
+  static void Start() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = released_ = armed_ = false;
+    }
+    ns::control::SetSaveCopyWrittenHook(&Hook);
+  }
+  static bool Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+  static void ReleaseOnceTheEndWaits(size_t givenUp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    givenUp_ = givenUp;
+    armed_ = true;
+  }
+  static void Stop() {
+    ns::control::SetSaveCopyWrittenHook(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+  }
+
+ private:
+  // On the saving thread.
+  static void Hook() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (released_) return;
+      held_ = true;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool waitedFor = dispatch::control::SyncWaiters() > 0 ||
+                               ns::control::FolderLockWaitsGivenUp() > givenUp_;
+        if (released_ || (armed_ && waitedFor)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+  }
+
+  static inline std::mutex mutex_;
+  static inline bool held_ = false;
+  static inline bool armed_ = false;
+  static inline bool released_ = false;
+  static inline size_t givenUp_ = 0;
+};
+
+// The stands-ins' clock moved on a step at a time, each step giving a timer
+// due then its moment, until done holds or the steps reach total.
+template <typename Done>
+bool StepClockUntil(host::Host& host, Done done, std::chrono::milliseconds total,
+                    std::chrono::milliseconds step = kFirstRetry) {
+  for (auto moved = std::chrono::milliseconds::zero(); moved < total && !done(); moved += step) {
+    const size_t attempts = ns::control::FolderLockAttempts();
+    ns::control::AdvanceClock(step);
+    host.RunUntil([&] { return done() || ns::control::FolderLockAttempts() > attempts; },
+                  std::chrono::milliseconds(5));
+  }
+  return done();
 }
 
 json EmbedStep() {
@@ -79,7 +148,7 @@ class SavedChoicesPageTest : public ::testing::Test {
     ns::control::ReloadStandardUserDefaults();
     ns::control::SetLogTap([this](const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (line.rfind("UserDefaults", 0) == 0 || line.find("could not be saved") != std::string::npos) {
+      if (line.rfind("UserDefaults", 0) == 0 || line.rfind("QxRTC: the pick of", 0) == 0) {
         logged_.push_back(line);
       }
     });
@@ -116,6 +185,28 @@ class SavedChoicesPageTest : public ::testing::Test {
   json Settled(const json& expected) {
     host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(10));
     return FileJson(defaults_);
+  }
+  // A microphone and a speaker, picked in one command.
+  void PickBoth() {
+    EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
+                         "onDeviceChangeStats")
+                     .is_null());
+  }
+  // The log says this of each of the two picks once.
+  void ExpectOneLineByKey(const std::string& said) {
+    for (const char* key : {kMicrophone, kSpeaker}) {
+      EXPECT_EQ(CountContaining(Logged(), std::string("pick of ") + key + " made here " + said), 1u) << key;
+    }
+  }
+  // Whether the file holds these values; said briefly, for large files.
+  ::testing::AssertionResult Holds(const json& expected) {
+    const json file = FileJson(defaults_);
+    if (file == expected) return ::testing::AssertionSuccess();
+    if (!file.is_object()) return ::testing::AssertionFailure() << "the file holds no dictionary";
+    size_t missing = 0;
+    for (const auto& [key, value] : expected.items()) missing += file.contains(key) && file[key] == value ? 0 : 1;
+    return ::testing::AssertionFailure() << "the file holds " << file.size() << " keys of " << expected.size()
+                                         << " expected, " << missing << " of them missing or other";
   }
   // Posts the command and answers the first page event with this "notify"
   // that follows it.
@@ -373,21 +464,76 @@ TEST_F(SavedChoicesPageTest, APickMadeWhileTheLockIsHeldIsWrittenOnceTheLockIsFr
 }
 
 // Another process holds the lock through the page's end: the end waits for
-// it a bounded time, then says which picks are lost, once each.
-TEST_F(SavedChoicesPageTest, PicksStillUnwrittenAtTheEndAreLoggedOnceByKey) {
+// it a bounded time and says which picks are not saved yet, once each, however
+// many ends come; the picks are written once the lock is free, while the
+// process runs on.
+TEST_F(SavedChoicesPageTest, PicksUnwrittenAtTheEndAreLoggedOnceByKeyAndWrittenOnceTheLockIsFree) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
+  {
+    FolderLockHolder holder(folder_.string(), kHeldThroughout);
+    ASSERT_TRUE(holder.holding());
+    PickBoth();
+    for (int end = 1; end <= 2; ++end) {
+      SCOPED_TRACE(end);
+      host_.Remove(engine_);
+      EXPECT_TRUE(holder.StillHolds());
+      EXPECT_FALSE(fs::exists(defaults_));
+      EXPECT_EQ(CountContaining(Logged(), "could not be saved"), 2u);
+      ExpectOneLineByKey("could not be saved before the end");
+      ASSERT_NO_FATAL_FAILURE(EmbedEngine());
+    }
+  }
+  EXPECT_EQ(Settled(both), both);
+  host_.ShutdownModule();
+  EXPECT_EQ(CountContaining(Logged(), "left unsaved"), 0u);
+}
+
+// The module unloads while another process holds the lock: the picks left
+// are said once each, and nothing of the writer runs after, however long the
+// stand-ins' clock runs on.
+TEST_F(SavedChoicesPageTest, AnUnloadSaysWhichPicksItLeavesAndEndsTheWriter) {
   ASSERT_NO_FATAL_FAILURE(Load());
   FolderLockHolder holder(folder_.string(), kHeldThroughout);
   ASSERT_TRUE(holder.holding());
-  EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
-                       "onDeviceChangeStats")
-                   .is_null());
-  host_.Remove(engine_);
-  EXPECT_TRUE(holder.StillHolds());
+  PickBoth();
+  host_.ShutdownModule();
+  ExpectOneLineByKey("is left unsaved");
+
+  holder.End();
+  const size_t attempts = ns::control::FolderLockAttempts();
+  for (int step = 0; step < 20; ++step) {
+    ns::control::AdvanceClock(kLongestRetry);
+    host_.RunFor(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ns::control::FolderLockAttempts(), attempts);
   EXPECT_FALSE(fs::exists(defaults_));
-  const std::vector<std::string> lines = Logged();
-  EXPECT_EQ(CountContaining(lines, "could not be saved"), 2u);
-  EXPECT_EQ(CountContaining(lines, std::string("pick of ") + kMicrophone + " made here could not be saved"), 1u);
-  EXPECT_EQ(CountContaining(lines, std::string("pick of ") + kSpeaker + " made here could not be saved"), 1u);
+}
+
+// A save under way holds the lock, stopped half-way, when the page's end
+// comes: the end waits for that save, which writes the picks, and never
+// waits for the lock its own process holds.
+TEST_F(SavedChoicesPageTest, TheEndWaitsForASaveUnderWayAndNeverForItsOwnLock) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  {
+    FolderLockHolder holder(folder_.string(), kHeldThroughout);
+    ASSERT_TRUE(holder.holding());
+    PickBoth();
+    // The first save found the lock held; the next is a retry.
+    ASSERT_TRUE(host_.RunUntil([&] { return CountContaining(Logged(), "another process holds its lock") > 0; },
+                               std::chrono::seconds(10)));
+    SaveHeldHalfWay::Start();
+  }
+  // A retry takes the freed lock and stops with its copy written.
+  ASSERT_TRUE(host_.RunUntil([] { return SaveHeldHalfWay::Held(); }, std::chrono::seconds(30)));
+  const size_t givenUp = ns::control::FolderLockWaitsGivenUp();
+  SaveHeldHalfWay::ReleaseOnceTheEndWaits(givenUp);
+  host_.Remove(engine_);
+  SaveHeldHalfWay::Stop();
+  EXPECT_EQ(ns::control::FolderLockWaitsGivenUp(), givenUp) << "the end waited for its own process's lock";
+  EXPECT_EQ(CountContaining(Logged(), "could not be saved"), 0u);
+  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
+  EXPECT_EQ(FileJson(defaults_), both) << "the save under way had not ended when the end did";
 }
 
 // Other processes hold the lock briefly, each for the step of one pick, as
@@ -542,14 +688,114 @@ TEST_F(SavedChoicesPageTest, PagesPickingAtOnceWhileSavesAreKilledEndOnTheLastPi
   {
     FolderLockHolder holder(folder_.string(), kHeldThroughout);
     ASSERT_TRUE(holder.holding());
-    EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
-                         "onDeviceChangeStats")
-                     .is_null());
+    PickBoth();
   }
   host_.Remove(engine_);
   const json last = FileJson(defaults_);
   EXPECT_EQ(last.value(kSpeaker, ""), "57");
   EXPECT_EQ(last.value(kMicrophone, ""), "microphone-1");
+}
+
+// A time in the file later than now (a clock set back since, or damage)
+// never holds back a pick made now: the pick is written and read back, and
+// nothing blames another process.
+TEST_F(SavedChoicesPageTest, APickMadeNowWinsOverAnyTimeInTheFile) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const int64_t aDay = int64_t{86400} * 1000 * 1000;
+  const json times[] = {json(now + aDay), json(std::numeric_limits<int64_t>::max()), json(1e300)};
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const json& time : times) {
+    SCOPED_TRACE(time.dump());
+    StartAfresh();
+    std::ofstream(defaults_) << json{{kSpeaker, "41"}, {"UserDefaults.pickTimes", {{kSpeaker, time}}}}.dump();
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+    EXPECT_EQ(Settled(json{{kSpeaker, "57"}}), (json{{kSpeaker, "57"}}));
+    EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "57");
+  }
+  EXPECT_EQ(CountContaining(Logged(), "gives way"), 0u);
+}
+
+// Files near the most a read takes in: a save writes compactly where
+// indenting would pass it, and leaves the file as it is where even that
+// would; either way the next read takes the file whole, every key of it.
+TEST_F(SavedChoicesPageTest, ASaveNeverWritesAFileItsReadWouldSetAside) {
+  // Keys of another program's, with values of this length.
+  const auto manyKeys = [](int count, size_t length) {
+    json file = json::object();
+    for (int key = 0; key < count; ++key) file["k" + std::to_string(100000 + key)] = std::string(length, 'v');
+    return file;
+  };
+  // Padded with one more key to exactly the limit, as indent writes it.
+  const auto atTheLimit = [](json file, int indent) {
+    file["pad"] = "";
+    const size_t size = file.dump(indent).size() + (indent > 0 ? 1 : 0);
+    file["pad"] = std::string(kReadLimit - size, 'p');
+    return file.dump(indent) + (indent > 0 ? "\n" : "");
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool written;
+  };
+  const Case cases[] = {
+      {"an indented file of many keys at the limit", atTheLimit(manyKeys(19000, 38), 2), true},
+      {"a compact file of 1,000,000 bytes that indenting would pass", manyKeys(20000, 38).dump(), true},
+      {"a compact file at the limit", atTheLimit(json::object(), -1), false},
+  };
+  ASSERT_NO_FATAL_FAILURE(Load());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAfresh();
+    ASSERT_LE(c.text.size(), kReadLimit);
+    std::ofstream(defaults_, std::ios::binary) << c.text;
+    const size_t logged = CountContaining(Logged(), "larger than");
+    json expected = json::parse(c.text);
+    if (c.written) expected[kSpeaker] = "57";
+    EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+    if (c.written) {
+      host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(10));
+      EXPECT_TRUE(Holds(expected));
+    } else {
+      ASSERT_TRUE(host_.RunUntil([&] { return CountContaining(Logged(), "larger than") > logged; },
+                                 std::chrono::seconds(10)));
+      // Tried again, and again said nothing more.
+      const size_t attempts = ns::control::FolderLockAttempts();
+      ASSERT_TRUE(StepClockUntil(
+          host_, [&] { return ns::control::FolderLockAttempts() >= attempts + 2; }, 10 * kLongestRetry));
+      EXPECT_EQ(CountContaining(Logged(), "larger than"), logged + 1);
+      EXPECT_EQ(Contents(defaults_), c.text);
+    }
+    EXPECT_LE(fs::file_size(defaults_), kReadLimit);
+    EXPECT_EQ(Command({{"command", "getDeviceList"}}, "onDeviceList")["systemDefaultSpeakerDeviceId"], "57");
+    EXPECT_FALSE(fs::exists(defaults_.string() + ".unreadable"));
+    EXPECT_TRUE(Holds(expected));
+  }
+}
+
+// A folder stands where the file should be: the writer tries again ever
+// less often, down to once a second of the stand-ins' clock, and writes the
+// pick within about a second once the folder is gone.
+TEST_F(SavedChoicesPageTest, RetriesOfAFileThatCannotBeWrittenBackOff) {
+  fs::create_directories(defaults_);
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
+  ASSERT_TRUE(host_.RunUntil([] { return ns::control::FolderLockAttempts() > 0; }, std::chrono::seconds(10)));
+
+  const auto start = ns::control::Now();
+  const size_t first = ns::control::FolderLockAttempts();
+  StepClockUntil(host_, [] { return false; }, 10 * kLongestRetry);
+  const auto span = ns::control::Now() - start;
+  const size_t made = ns::control::FolderLockAttempts() - first;
+  // 20, 40, ... 640 ms, then a second each: seven in the first 1.3 s.
+  const auto backedOff = span - 63 * kFirstRetry;
+  EXPECT_LE(made, 7 + backedOff / kLongestRetry + 1);
+  EXPECT_GE(made, 6 + backedOff / (kLongestRetry + 10 * kFirstRetry)) << "retries stopped";
+
+  fs::remove(defaults_);
+  EXPECT_TRUE(StepClockUntil(host_, [&] { return FileJson(defaults_) == json{{kSpeaker, "57"}}; },
+                             kLongestRetry + 10 * kFirstRetry));
 }
 
 }  // namespace

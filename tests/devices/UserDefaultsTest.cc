@@ -28,6 +28,7 @@
 #include "DeeplyNestedJson.h"
 #include "FolderLockHolder.h"
 #include "Foundation/UserDefaults.h"
+#include "SavedFile.h"
 #include "foundation_control.h"
 
 namespace {
@@ -44,18 +45,6 @@ constexpr int kCannotGiveUpRoot = 125;
 constexpr int kCannotStart = 127;
 // Far beyond any read of a small file; a hang ends the test here.
 constexpr auto kHang = std::chrono::seconds(10);
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The values in the file, without the pick times kept beside them.
-json FileJson(const fs::path& path) {
-  json file = json::parse(Contents(path), nullptr, false);
-  if (file.is_object()) file.erase("UserDefaults.pickTimes");
-  return file;
-}
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
