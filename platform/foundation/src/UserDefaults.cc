@@ -99,7 +99,7 @@ void UserDefaults::refresh() const {
                     : UserDefaultsFileContents{Status::kUnreadable, Value::Dictionary(),
                                                contents.problem + " and its folder cannot be locked (" + error + ")"};
   }
-  take(contents);
+  take(std::move(contents));
 }
 
 UserDefaultsFileContents UserDefaults::readSettingAside(const FolderLock& lock) const {
@@ -115,14 +115,14 @@ UserDefaultsFileContents UserDefaults::readSettingAside(const FolderLock& lock) 
   return {Status::kUnreadable, Value::Dictionary(), contents.problem + " and cannot be set aside (" + error + ")"};
 }
 
-bool UserDefaults::take(const UserDefaultsFileContents& contents) const {
+bool UserDefaults::take(UserDefaultsFileContents contents) const {
   if (contents.status == Status::kUnreadable) {
     // What was read before still stands.
     report(contents.problem);
     return false;
   }
   reported_.clear();
-  stored_ = contents.values;
+  stored_ = std::move(contents.values);
   storedTimes_.clear();
   // A time later than any pick can have been made at comes from a clock
   // that was set back since, or from damage: it counts as none, so that it
@@ -220,15 +220,15 @@ bool UserDefaults::synchronize(std::chrono::milliseconds longestWait) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!folder) return unwritten(held ? "another process holds its lock" : error);
   lock.unlock();
-  const UserDefaultsFileContents contents = readSettingAside(*folder);
+  UserDefaultsFileContents contents = readSettingAside(*folder);
+  Value merged = contents.values;
   lock.lock();
   // Another process's newer picks win here before anything is written.
-  if (!take(contents)) return false;
+  if (!take(std::move(contents))) return false;
   if (picks_.empty()) {
     unwritten_.clear();
     return true;
   }
-  Value merged = contents.values;
   Value times = merged.get(kPickTimesKey).value_or(Value::Dictionary());
   if (!times.isDictionary()) times = Value::Dictionary();
   for (const auto& [key, pick] : picks_) {

@@ -95,7 +95,7 @@ class UserDefaults {
   UserDefaultsFileContents readSettingAside(const FolderLock& lock) const;
   // Takes in what was read, and drops the picks that a pick in the file is
   // as new as; false when the file is there but unreadable. Requires mutex_.
-  bool take(const UserDefaultsFileContents& contents) const;
+  bool take(UserDefaultsFileContents contents) const;
   // Logs an unreadable file unless it is the problem logged last.
   // Requires mutex_.
   void report(const std::string& problem) const;
