@@ -132,47 +132,40 @@ void Describe(const Value::Json& json, int indent, std::string& out) {
 using JSONEntries = Value::Json::object_t::Container;
 
 // Where each key of a large dictionary is among its entries: an open
-// addressing table of the keys' hashes and places, so that a new key costs
-// one probe of a compact table, and no copy of the key.
+// addressing table of places, so that a new key costs a probe or two of a
+// compact table, and no copy of the key.
 class KeyPlaces {
  public:
   // The place of key among the entries; nullopt when it is not there, and
   // it is then taken to come next, as the last entry.
   std::optional<size_t> find(const JSONEntries& entries, std::string_view key) {
     if ((entries.size() + 1) * 2 > slots_.size()) rebuild(entries);
-    const size_t hash = std::hash<std::string_view>{}(key);
-    Slot& slot = slotFor(entries, key, hash);
-    if (slot.place != 0) return slot.place - 1;
-    slot = {hash, entries.size() + 1};
+    size_t& slot = slotFor(entries, key);
+    if (slot != kFree) return slot - 1;
+    slot = entries.size() + 1;
     return std::nullopt;
   }
 
  private:
-  struct Slot {
-    size_t hash = 0;
-    size_t place = 0;  // one past the entry's place; 0 for a free slot
-  };
+  // A slot holds one past its entry's place.
+  static constexpr size_t kFree = 0;
 
   // The key's slot, or the free one where it would go.
-  Slot& slotFor(const JSONEntries& entries, std::string_view key, size_t hash) {
+  size_t& slotFor(const JSONEntries& entries, std::string_view key) {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.place == 0 || (slot.hash == hash && entries[slot.place - 1].first == key)) return slot;
+    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      size_t& slot = slots_[i];
+      if (slot == kFree || entries[slot - 1].first == key) return slot;
     }
   }
 
   // At most half full, so a probe soon meets a free slot.
   void rebuild(const JSONEntries& entries) {
-    slots_.assign(std::bit_ceil(2 * (entries.size() + 1)), Slot{});
-    for (size_t place = 0; place < entries.size(); ++place) {
-      const std::string& key = entries[place].first;
-      const size_t hash = std::hash<std::string_view>{}(key);
-      slotFor(entries, key, hash) = {hash, place + 1};
-    }
+    slots_.assign(std::bit_ceil(2 * (entries.size() + 1)), kFree);
+    for (size_t place = 0; place < entries.size(); ++place) slotFor(entries, entries[place].first) = place + 1;
   }
 
-  std::vector<Slot> slots_;
+  std::vector<size_t> slots_;
 };
 
 // Builds the value that JSON text holds as the parser reads it, in time
