@@ -41,11 +41,13 @@ TEST(FoundationTest, ValuesReadNumbersAndTextsAsThePlatformDoes) {
   }
 }
 
+std::string NestedArrays(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
 // Text nested deeper than the limit is refused as it is parsed, so no value
 // is ever too deep to copy or compare; a dictionary read entry by entry
 // loses only its deep entries.
 TEST(FoundationTest, JSONNestedDeeperThanTheLimitIsRefused) {
-  auto arrays = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const auto arrays = NestedArrays;
   auto dictionaries = [](size_t levels) {
     std::string text;
     for (size_t i = 1; i < levels; ++i) text += "{\"a\":";
@@ -67,15 +69,102 @@ TEST(FoundationTest, JSONNestedDeeperThanTheLimitIsRefused) {
     }
   }
 
-  std::vector<std::string> too_deep;
-  const std::optional<ns::Value> settings = ns::Value::FromJSON(
-      "{\"kept\": 1, \"deep\": " + arrays(70000) + ", \"limit\": " + arrays(limit - 1) + ", \"deeper\": {\"b\": " +
-          arrays(limit) + "}}",
-      &too_deep);
-  ASSERT_TRUE(settings);
-  EXPECT_EQ(settings->keys(), (std::vector<std::string>{"kept", "limit"}));
-  EXPECT_EQ(too_deep, (std::vector<std::string>{"deep", "deeper"}));
-  EXPECT_FALSE(ns::Value::FromJSON(arrays(70000), &too_deep)) << "not a dictionary: nothing stands";
+  // Read entry by entry: a top-level key whose value goes too deep anywhere
+  // is left out whole, whatever came under it before, and listed.
+  struct EntryCase {
+    std::string text;
+    std::optional<std::string> read;  // compact JSON
+    std::vector<std::string> tooDeep;
+  };
+  for (const EntryCase& c : {
+           EntryCase{"{\"kept\": 1, \"deep\": " + arrays(70000) + ", \"limit\": " + arrays(limit - 1) +
+                         ", \"deeper\": {\"b\": " + arrays(limit) + "}}",
+                     "{\"kept\":1,\"limit\":" + arrays(limit - 1) + "}",
+                     {"deep", "deeper"}},
+           EntryCase{"{\"a\": [1, " + arrays(limit) + ", 2], \"b\": 2}", "{\"b\":2}", {"a"}},
+           EntryCase{"{\"a\": 1, \"b\": 2, \"a\": " + arrays(limit) + "}", "{\"b\":2}", {"a"}},
+           EntryCase{"{\"a\": " + arrays(limit) + ", \"b\": 2, \"a\": 1}", "{\"b\":2}", {"a"}},
+           EntryCase{"{\"a\": 1}", "{\"a\":1}", {}},
+           EntryCase{arrays(limit), arrays(limit), {}},
+           EntryCase{"[" + arrays(limit) + "]", std::nullopt, {}},
+       }) {
+    std::vector<std::string> too_deep;
+    std::string error;
+    const std::optional<ns::Value> value = ns::Value::FromJSON(c.text, &too_deep, &error);
+    ASSERT_EQ(value.has_value(), c.read.has_value()) << c.text.substr(0, 40) << ": " << error;
+    if (!value) {
+      EXPECT_EQ(error, "nested deeper than 128 levels") << "not a dictionary: nothing stands";
+      continue;
+    }
+    EXPECT_EQ(value->JSONString(), *c.read) << c.text.substr(0, 40);
+    EXPECT_EQ(too_deep, c.tooDeep) << c.text.substr(0, 40);
+  }
+}
+
+// Files are rewritten by saves, so a dictionary keeps the order of its
+// text; a key met twice keeps its first place and its last value, in small
+// dictionaries and in large ones alike.
+TEST(FoundationTest, JSONKeepsKeyOrderAndTheLastValueOfARepeatedKey) {
+  std::string large = "{";
+  std::string large_read = "{";
+  for (int i = 0; i < 100; ++i) {
+    const std::string entry = "\"k" + std::to_string(99 - i) + "\":";
+    large += entry + std::to_string(i) + ",";
+    large_read += entry + (i == 0 ? "\"last\"" : i == 50 ? "[50]" : std::to_string(i)) + (i < 99 ? "," : "}");
+  }
+  large += "\"k49\":50,\"k99\":0,\"k49\":[50],\"k99\":\"last\"}";
+  struct Case {
+    std::string text;
+    std::string read;  // compact JSON
+  };
+  for (const Case& c : {
+           Case{R"({"z": 1, "a": 2, "m": {"y": 3, "b": 4}})", R"({"z":1,"a":2,"m":{"y":3,"b":4}})"},
+           Case{R"({"a": 1, "b": 2, "a": 3})", R"({"a":3,"b":2})"},
+           Case{R"({"a": {"x": 1}, "b": 2, "a": [3]})", R"({"a":[3],"b":2})"},
+           Case{R"([{"c": 1, "d": 2, "c": {"e": 3, "e": 4}}])", R"([{"c":{"e":4},"d":2}])"},
+           Case{large, large_read},
+       }) {
+    for (bool by_entry : {false, true}) {
+      std::vector<std::string> too_deep;
+      const std::optional<ns::Value> value = ns::Value::FromJSON(c.text, by_entry ? &too_deep : nullptr);
+      ASSERT_TRUE(value) << c.text;
+      EXPECT_EQ(value->JSONString(), c.read) << c.text;
+    }
+  }
+}
+
+// Text that is not JSON is refused with the parser's own message, even
+// where the fault lies after a part nested too deep to be built.
+TEST(FoundationTest, JSONThatIsNotValidIsRefusedWithTheParsersMessage) {
+  const std::string deep_then_fault = "{\"a\": " + NestedArrays(ns::Value::kDeepestNesting + 1) + ", x}";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{"", "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing "
+                    "value - unexpected end of input; expected '[', '{', or a literal"},
+           Case{R"({"a": 1,})", "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error "
+                                "while parsing object key - unexpected '}'; expected string literal"},
+           Case{"{\"a\"\n 1}", "[json.exception.parse_error.101] parse error at line 2, column 2: syntax error "
+                               "while parsing object separator - unexpected number literal; expected ':'"},
+           Case{"[1, 2", "[json.exception.parse_error.101] parse error at line 1, column 6: syntax error while "
+                         "parsing array - unexpected end of input; expected ']'"},
+           Case{"{} x", "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error while "
+                        "parsing value - invalid literal; last read: '{} x'; expected end of input"},
+           Case{"1e400", "[json.exception.out_of_range.406] number overflow parsing '1e400'"},
+           Case{deep_then_fault, "[json.exception.parse_error.101] parse error at line 1, column 267: syntax error "
+                                 "while parsing object key - invalid literal; last read: '" +
+                                     deep_then_fault.substr(1, deep_then_fault.size() - 2) + "'; expected string literal"},
+           Case{std::string("{\"a\": 1}\0{", 10), "a NUL byte at offset 8"},
+       }) {
+    for (bool by_entry : {false, true}) {
+      std::vector<std::string> too_deep;
+      std::string error;
+      EXPECT_FALSE(ns::Value::FromJSON(c.text, by_entry ? &too_deep : nullptr, &error)) << c.text.substr(0, 40);
+      EXPECT_EQ(error, c.error) << c.text.substr(0, 40);
+    }
+  }
 }
 
 TEST(FoundationTest, DescriptionListsKeysSortedAndQuotesWhereNeeded) {

@@ -1,11 +1,14 @@
 #include "Foundation/Value.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,6 +129,190 @@ void Describe(const Value::Json& json, int indent, std::string& out) {
   }
 }
 
+using JSONEntries = Value::Json::object_t::Container;
+
+// Where each key of a large dictionary is among its entries: an open
+// addressing table of places, so that a new key costs a probe or two of a
+// compact table, and no copy of the key.
+class KeyPlaces {
+ public:
+  // The place of key among the entries; nullopt when it is not there, and
+  // it is then taken to come next, as the last entry.
+  std::optional<size_t> find(const JSONEntries& entries, std::string_view key) {
+    if ((entries.size() + 1) * 2 > slots_.size()) rebuild(entries);
+    size_t& slot = slotFor(entries, key);
+    if (slot != kFree) return slot - 1;
+    slot = entries.size() + 1;
+    return std::nullopt;
+  }
+
+ private:
+  // A slot holds one past its entry's place.
+  static constexpr size_t kFree = 0;
+
+  // The key's slot, or the free one where it would go.
+  size_t& slotFor(const JSONEntries& entries, std::string_view key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      size_t& slot = slots_[i];
+      if (slot == kFree || entries[slot - 1].first == key) return slot;
+    }
+  }
+
+  // At most half full, so a probe soon meets a free slot.
+  void rebuild(const JSONEntries& entries) {
+    slots_.assign(std::bit_ceil(2 * (entries.size() + 1)), kFree);
+    for (size_t place = 0; place < entries.size(); ++place) slotFor(entries, entries[place].first) = place + 1;
+  }
+
+  std::vector<size_t> slots_;
+};
+
+// Builds the value that JSON text holds as the parser reads it, in time
+// linear in the text: a dictionary's entries are appended in the text's
+// order, and a key met again keeps its first place and takes the later
+// value, as the library's own parser answers. (Its ordered dictionary looks
+// for each new key among all the earlier ones.) Only a large dictionary
+// keeps a table of its keys' places.
+//
+// The parser keeps its own stack of open arrays and dictionaries; every one
+// opened past kDeepestNesting is skipped with all it holds, so nothing
+// deeper is built, and the top-level key under which that happened is
+// noted.
+class JSONReader {
+ public:
+  using Json = Value::Json;
+
+  explicit JSONReader(Json& root) : root_(root) {}
+
+  bool null() { return add(Json(nullptr)); }
+  bool boolean(bool value) { return add(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return add(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return add(Json(value)); }
+  bool number_float(Json::number_float_t value, const std::string&) { return add(Json(value)); }
+  // The parser's texts are its own buffer, emptied before the next token.
+  bool string(std::string& value) { return add(Json(std::move(value))); }
+  bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
+  bool start_object(size_t) { return open(Json::object()); }
+  bool start_array(size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(std::string& key) {
+    if (skipped_ > 0) return true;
+    if (open_.size() == 1) entry_ = key;
+    key_ = std::move(key);
+    return true;
+  }
+  bool parse_error(size_t, const std::string&, const Json::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+  bool cut() const { return cut_; }
+  // Whether the text is a dictionary.
+  bool inDictionary() const { return inDictionary_; }
+  // The top-level keys under which nesting went too deep, in the order
+  // met (a key listed again where another came between).
+  std::vector<std::string> takeDeepEntries() { return std::move(deepEntries_); }
+
+ private:
+  // Dictionaries up to this size are searched key by key.
+  static constexpr size_t kSearchedEntries = 16;
+
+  struct Open {
+    Json* container;
+    std::optional<KeyPlaces> places;  // once the dictionary is large
+  };
+
+  bool add(Json value) {
+    if (skipped_ == 0) place(std::move(value));
+    return true;
+  }
+
+  // Where the new value went.
+  Json* place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Open& parent = open_.back();
+    if (parent.container->is_array()) {
+      Json::array_t& items = parent.container->get_ref<Json::array_t&>();
+      items.push_back(std::move(value));
+      return &items.back();
+    }
+    Json& target = entry(parent);
+    target = std::move(value);
+    return &target;
+  }
+
+  // The dictionary's place for key_: its own when the key is there
+  // already, else a new last one.
+  Json& entry(Open& dictionary) {
+    JSONEntries& entries = dictionary.container->get_ref<Json::object_t&>();
+    if (!dictionary.places && entries.size() >= kSearchedEntries) dictionary.places.emplace();
+    if (dictionary.places) {
+      if (const std::optional<size_t> place = dictionary.places->find(entries, key_)) return entries[*place].second;
+    } else {
+      for (auto& [name, value] : entries) {
+        if (name == key_) return value;
+      }
+    }
+    entries.emplace_back(std::move(key_), nullptr);
+    return entries.back().second;
+  }
+
+  bool open(Json empty) {
+    if (skipped_ > 0 || open_.size() >= static_cast<size_t>(Value::kDeepestNesting)) {
+      if (skipped_++ == 0) tooDeep();
+      return true;
+    }
+    if (open_.empty()) inDictionary_ = empty.is_object();
+    // The parent gains nothing while this one is open, so the place stays.
+    Json* container = place(std::move(empty));
+    open_.push_back({container, {}});
+    return true;
+  }
+
+  bool close() {
+    if (skipped_ > 0) {
+      --skipped_;
+    } else {
+      open_.pop_back();
+    }
+    return true;
+  }
+
+  void tooDeep() {
+    cut_ = true;
+    if (inDictionary_ && (deepEntries_.empty() || deepEntries_.back() != entry_)) deepEntries_.push_back(entry_);
+  }
+
+  Json& root_;
+  std::vector<Open> open_;
+  std::string key_;    // the key of the value to come
+  std::string entry_;  // the top-level key being read
+  size_t skipped_ = 0;  // arrays and dictionaries open within a skipped one
+  bool cut_ = false;
+  bool inDictionary_ = false;
+  std::vector<std::string> deepEntries_;
+  std::string error_;
+};
+
+// Leaves the entries under these keys out of a dictionary, in one pass.
+void LeaveOut(Value::Json& dictionary, const std::vector<std::string>& keys) {
+  if (keys.empty() || !dictionary.is_object()) return;
+  const std::unordered_set<std::string_view> left(keys.begin(), keys.end());
+  Value::Json::object_t& entries = dictionary.get_ref<Value::Json::object_t&>();
+  Value::Json::object_t kept;
+  kept.reserve(entries.size());
+  for (auto& [key, value] : entries) {
+    if (!left.count(key)) kept.emplace_back(key, std::move(value));
+  }
+  entries.swap(kept);
+}
+
 }  // namespace
 
 std::optional<Value> Value::get(std::string_view key) const {
@@ -224,22 +411,6 @@ std::optional<Value> Value::FromJSON(std::string_view text, std::string* error) 
 }
 
 std::optional<Value> Value::FromJSON(std::string_view text, std::vector<std::string>* tooDeep, std::string* error) {
-  // The parser keeps its own stack of open arrays and dictionaries; the
-  // guard refuses every one opened past the limit, so nothing deeper is
-  // built, and notes under which top-level key that happened.
-  bool cut = false;
-  bool inDictionary = false;
-  std::string entry;
-  std::vector<std::string> deepEntries;
-  const Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (depth == 0 && opens) inDictionary = event == Json::parse_event_t::object_start;
-    if (depth == 1 && event == Json::parse_event_t::key) entry = parsed.get<std::string>();
-    if (!opens || depth < kDeepestNesting) return true;
-    cut = true;
-    if (inDictionary && (deepEntries.empty() || deepEntries.back() != entry)) deepEntries.push_back(entry);
-    return false;
-  };
   // The parser takes a NUL byte for the end of its input: the text after it
   // would be dropped unseen, so a text that holds one is not JSON.
   if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
@@ -247,18 +418,25 @@ std::optional<Value> Value::FromJSON(std::string_view text, std::vector<std::str
     return std::nullopt;
   }
   Json json;
+  JSONReader reader(json);
+  bool parsed = false;
   try {
-    json = Json::parse(text, guard);
+    parsed = Json::sax_parse(text, &reader);
   } catch (const Json::exception& e) {
     if (error) *error = e.what();
     return std::nullopt;
   }
-  if (cut && !(tooDeep && inDictionary)) {
+  if (!parsed) {
+    if (error) *error = reader.error();
+    return std::nullopt;
+  }
+  if (reader.cut() && !(tooDeep && reader.inDictionary())) {
     if (error) *error = "nested deeper than " + std::to_string(kDeepestNesting) + " levels";
     return std::nullopt;
   }
   if (tooDeep) {
-    for (const std::string& key : deepEntries) json.erase(key);
+    std::vector<std::string> deepEntries = reader.takeDeepEntries();
+    LeaveOut(json, deepEntries);
     *tooDeep = std::move(deepEntries);
   }
   return Value(std::move(json));
