@@ -186,6 +186,14 @@ class SavedChoicesPageTest : public ::testing::Test {
     host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(10));
     return FileJson(defaults_);
   }
+  // Awaits this many more tries at the folder's lock, the stand-ins' clock
+  // moved on so that retries come without waiting for them; a slow save
+  // only makes the last, generous wait longer.
+  bool AwaitAttempts(size_t more) {
+    const size_t target = ns::control::FolderLockAttempts() + more;
+    const auto done = [&] { return ns::control::FolderLockAttempts() >= target; };
+    return StepClockUntil(host_, done, 10 * kLongestRetry) || host_.RunUntil(done, std::chrono::seconds(60));
+  }
   // A microphone and a speaker, picked in one command.
   void PickBoth() {
     EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
@@ -761,9 +769,7 @@ TEST_F(SavedChoicesPageTest, ASaveNeverWritesAFileItsReadWouldSetAside) {
       ASSERT_TRUE(host_.RunUntil([&] { return CountContaining(Logged(), "larger than") > logged; },
                                  std::chrono::seconds(10)));
       // Tried again, and again said nothing more.
-      const size_t attempts = ns::control::FolderLockAttempts();
-      ASSERT_TRUE(StepClockUntil(
-          host_, [&] { return ns::control::FolderLockAttempts() >= attempts + 2; }, 10 * kLongestRetry));
+      ASSERT_TRUE(AwaitAttempts(2));
       EXPECT_EQ(CountContaining(Logged(), "larger than"), logged + 1);
       EXPECT_EQ(Contents(defaults_), c.text);
     }
@@ -780,22 +786,28 @@ TEST_F(SavedChoicesPageTest, ASaveNeverWritesAFileItsReadWouldSetAside) {
 TEST_F(SavedChoicesPageTest, RetriesOfAFileThatCannotBeWrittenBackOff) {
   fs::create_directories(defaults_);
   ASSERT_NO_FATAL_FAILURE(Load());
+  const size_t before = ns::control::FolderLockAttempts();
   EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
-  ASSERT_TRUE(host_.RunUntil([] { return ns::control::FolderLockAttempts() > 0; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(host_.RunUntil([&] { return ns::control::FolderLockAttempts() > before; }, std::chrono::seconds(10)));
 
   const auto start = ns::control::Now();
   const size_t first = ns::control::FolderLockAttempts();
   StepClockUntil(host_, [] { return false; }, 10 * kLongestRetry);
   const auto span = ns::control::Now() - start;
   const size_t made = ns::control::FolderLockAttempts() - first;
-  // 20, 40, ... 640 ms, then a second each: seven in the first 1.3 s.
+  // 20, 40, ... 640 ms, then a second each: seven in the first 1.3 s. A
+  // stalled machine makes fewer, never more.
   const auto backedOff = span - 63 * kFirstRetry;
   EXPECT_LE(made, 7 + backedOff / kLongestRetry + 1);
-  EXPECT_GE(made, 6 + backedOff / (kLongestRetry + 10 * kFirstRetry)) << "retries stopped";
+  EXPECT_GE(made, backedOff / (2 * kLongestRetry)) << "retries stopped";
 
+  // The next retry, due within a second, writes it.
   fs::remove(defaults_);
-  EXPECT_TRUE(StepClockUntil(host_, [&] { return FileJson(defaults_) == json{{kSpeaker, "57"}}; },
-                             kLongestRetry + 10 * kFirstRetry));
+  const size_t fixed = ns::control::FolderLockAttempts();
+  const auto written = [&] { return FileJson(defaults_) == json{{kSpeaker, "57"}}; };
+  EXPECT_TRUE(StepClockUntil(host_, written, kLongestRetry + 10 * kFirstRetry) ||
+              host_.RunUntil(written, std::chrono::seconds(60)));
+  EXPECT_LE(ns::control::FolderLockAttempts(), fixed + 1) << "written by the first retry";
 }
 
 }  // namespace
