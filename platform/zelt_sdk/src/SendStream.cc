@@ -135,6 +135,7 @@ void SendStream::pushVideoWithVideoFrame(const std::shared_ptr<ZeltVideoFrame>& 
   // Copied before the lock: the caller's buffer is only lent for this call.
   std::shared_ptr<PushedFrameBuffer> picture = PushedFrameBuffer::FromPixelBuffer(frame->textureBuf());
   Locked([&](Engine&) {
+    ++state.pushesMade;
     // Pushed frames are sent only while the camera's are not.
     if (state.capturing) return 0;
     ++state.pushedFrames;
