@@ -314,7 +314,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     pp::AutoLock lock(_lock);
     _clientRole = kRoleBroadcaster;
     _isPageCameraOff = enableCameraMask;
-    ShowCameraStreamLocked(devices, Publish::kYes);
+    ShowCameraStreamLocked(devices, Announce::kMissingCamera);
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
   _publisher->publishStreamWithAudioMute(PublishMuted(devices.audioAvailable));
@@ -342,7 +342,7 @@ void VideoEngineZelt::PublishCameraStreamIfInRoom() {
   // Outside a room the next join publishes; a join reported before this
   // published already, and publishing again changes nothing.
   if (!IsJoinedLocked() || _clientRole != kRoleBroadcaster) return;
-  ShowCameraStreamLocked(devices, Publish::kYes);
+  ShowCameraStreamLocked(devices, Announce::kMissingCamera);
   _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
 }
 
@@ -423,7 +423,7 @@ void VideoEngineZelt::leaveChannel() {
   // shared, and that join announces every stream already in its room.
   _connectionStatus = kStatusNotJoined;
   _currentRemotePublishers = ns::Value();
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {

@@ -217,10 +217,11 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // - The placeholder is pushed exactly while the stream is published and
   //   the camera is not captured.
   // - The local view is mirrored exactly while it shows the camera.
-  // The page hears "cameraNotAvailable" at each publish without a camera,
-  // and whenever the placeholder comes to stand in for a missing one.
-  enum class Publish { kNo, kYes };
-  void ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) QX_REQUIRES(_lock);
+  // The page hears "cameraNotAvailable" whenever the placeholder comes to
+  // stand in for a missing camera, and with kMissingCamera (each publish)
+  // whenever no camera is available.
+  enum class Announce { kIfNewlyMissing, kMissingCamera };
+  void ShowCameraStreamLocked(const CaptureDevices& devices, Announce announce) QX_REQUIRES(_lock);
   // The rule, with the devices asked afresh.
   void ShowCameraStream() QX_EXCLUDES(_lock);
   // A broadcaster's preview started in a room publishes as the join did.

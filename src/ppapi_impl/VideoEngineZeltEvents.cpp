@@ -177,7 +177,7 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
     const bool broadcasting = _clientRole == kRoleBroadcaster;
     // Decided before the stream goes out, so it never sends what the rule
     // holds back.
-    ShowCameraStreamLocked(devices, broadcasting ? Publish::kYes : Publish::kNo);
+    ShowCameraStreamLocked(devices, broadcasting ? Announce::kMissingCamera : Announce::kIfNewlyMissing);
     if (broadcasting) _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
     if (_networkServers.empty() && engine) {
       engine->stopNetworkTest();
@@ -195,7 +195,7 @@ void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::s
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   _connectionStatus = kStatusRejoined;
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
@@ -205,7 +205,7 @@ void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
   // The SDK keeps the stream published through the loss.
   _connectionStatus = kStatusLost;
   StopScreenStreamLocked();
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::onLeaveRoom(ZeltEngineKit*, const ZeltStats&) { ns::Log("rtcEngine onLeaveRoom"); }

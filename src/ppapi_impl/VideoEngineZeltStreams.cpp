@@ -142,7 +142,7 @@ long KeyWindowNumber() {
 // ---------------------------------------------------------------------------
 // What the camera stream shows
 
-void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) {
+void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Announce announce) {
   // The element has gone: a late report changes nothing.
   if (_isDestroyed) return;
   const bool broadcasting = _clientRole == kRoleBroadcaster;
@@ -150,8 +150,8 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
   const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
   const bool push = published && !capture;
   const bool missing = push && !devices.cameraAvailable;
-  const bool announce =
-      !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
+  const bool tell = !devices.cameraAvailable &&
+                    (announce == Announce::kMissingCamera || (missing && !_standsInForMissingCamera));
   _standsInForMissingCamera = missing;
 
   // Never both: the push stops before capture starts, capture before the
@@ -169,7 +169,7 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
       stopPushVideoTimer();
     }
   }
-  if (announce) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
+  if (tell) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
 
   _showsCamera = capture;
   if (ns::RunLoop::isMainThread()) {
@@ -186,7 +186,7 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
 void VideoEngineZelt::ShowCameraStream() {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 bool VideoEngineZelt::IsLocalViewLocked(const ZeltVideoSinker& sinker) const {
@@ -219,7 +219,7 @@ void VideoEngineZelt::SetPageCameraOff(bool off) {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   _isPageCameraOff = off;
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
