@@ -340,8 +340,9 @@ void VideoEngineZelt::PublishCameraStreamIfInRoom() {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   // Outside a room the next join publishes; a join reported before this
-  // published already, and publishing again changes nothing.
-  if (!IsJoinedLocked() || _clientRole != kRoleBroadcaster) return;
+  // published already, and publishing again changes nothing. With the
+  // connection lost the SDK keeps the stream for the rejoin.
+  if (!IsInRoomLocked() || _clientRole != kRoleBroadcaster) return;
   ShowCameraStreamLocked(devices, Announce::kMissingCamera);
   _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
 }

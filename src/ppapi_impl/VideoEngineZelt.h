@@ -224,7 +224,8 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   void ShowCameraStreamLocked(const CaptureDevices& devices, Announce announce) QX_REQUIRES(_lock);
   // The rule, with the devices asked afresh.
   void ShowCameraStream() QX_EXCLUDES(_lock);
-  // A broadcaster's preview started in a room publishes as the join did.
+  // A broadcaster's preview started in a room, the connection lost or not,
+  // publishes as the join did.
   void PublishCameraStreamIfInRoom() QX_EXCLUDES(_lock);
   // The camera's renderer and the local user's camera views take the
   // rule's mirroring. Main thread.
@@ -243,7 +244,11 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The page's camera word, then the rule.
   void SetPageCameraOff(bool off) QX_EXCLUDES(_lock);
   // The placeholder picture, for the main thread and the callbacks alike.
+  // Joined or rejoined: what can be shared.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
+  // Joined, with the connection lost or not: what a broadcaster publishes
+  // counts as published.
+  bool IsInRoomLocked() const QX_REQUIRES(_lock);
   // Whether the placeholder takes the camera's place now.
   bool IsPushingImageLocked() const QX_REQUIRES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);

@@ -158,6 +158,8 @@ bool VideoEngineZelt::IsJoinedLocked() const {
   return _connectionStatus == kStatusJoined || _connectionStatus == kStatusRejoined;
 }
 
+bool VideoEngineZelt::IsInRoomLocked() const { return _connectionStatus != kStatusNotJoined; }
+
 uint8_t VideoEngineZelt::isNetworkAvailable() {
   pp::AutoLock lock(_lock);
   return IsJoinedLocked() ? 1 : 0;

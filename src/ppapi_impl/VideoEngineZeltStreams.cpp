@@ -146,7 +146,7 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Anno
   // The element has gone: a late report changes nothing.
   if (_isDestroyed) return;
   const bool broadcasting = _clientRole == kRoleBroadcaster;
-  const bool published = broadcasting && _connectionStatus != kStatusNotJoined;
+  const bool published = broadcasting && IsInRoomLocked();
   const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
   const bool push = published && !capture;
   const bool missing = push && !devices.cameraAvailable;

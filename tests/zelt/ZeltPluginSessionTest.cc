@@ -532,6 +532,33 @@ INSTANTIATE_TEST_SUITE_P(
                        Sent::kCamera}),
     [](const ::testing::TestParamInfo<CameraRuleCase>& info) { return std::string(info.param.name); });
 
+// A broadcaster's preview made while the connection is lost publishes, as
+// one in the room does: the room has the camera once the rejoin comes, and
+// the page hears the stream connect. The role change after it finds the
+// role already taken.
+TEST_F(ZeltPluginSessionTest, APreviewWhileTheConnectionIsLostPublishesByTheRejoin) {
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  Post(engine_, {{"command", "preview"}, {"uid", kLocal}, {"isGuest", 1}});
+  WaitForPage(kPreviewed);
+  Join(engine_, kLocal);
+  Sim({{"sim", "connection"}, {"state", "lost"}});
+  zelt::control::Flush();
+  host_.ClearEvents();
+
+  Post(engine_, {{"command", "preview"}, {"uid", kLocal}});
+  WaitForPage(kPreviewed);
+  Sim({{"sim", "connection"}, {"state", "rejoin"}});
+  zelt::control::Flush();
+  ChangeRoleToBroadcaster();
+  zelt::control::Flush();
+
+  EXPECT_TRUE(CameraStream().published);
+  const uint64_t sent = CameraStream().cameraFramesSent;
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().cameraFramesSent > sent + 2; })) << "the room has the camera";
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", false}});
+  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+}
+
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".
   const std::string engineMark = std::string(30, 's') + "\xC3\xA9-and-more";
