@@ -362,7 +362,7 @@ TEST_F(ZeltStandInTest, ConnectionReportsMayComeLateAndTheRejoinConnectsWhatWait
   zelt::control::FlushDue();
   EXPECT_EQ(delegate_.Lines(), std::vector<std::string>{"send 1 1001_Cam Cam"}) << "the rejoin not reported yet";
   ns::control::AdvanceClock(1h);
-  zelt::control::Flush();
+  ASSERT_TRUE(delegate_.WaitFor("mute 1001 1001_Cam 0"));
   const std::string listed = R"({"userId":1001,"streamInfos":[{"streamName":"1001_Cam","streamSrc":"Cam","mute":false}]})";
   EXPECT_EQ(delegate_.Lines(), (std::vector<std::string>{"send 1 1001_Cam Cam", "rejoin room-1 1001", "publishers null",
                                                          "send 3 1001_Cam Cam", "publishers [" + listed + "]",
