@@ -48,9 +48,10 @@ class Timer;
 // main thread runs.
 //
 // The placeholder picture's push timer fires on a private serial queue; its
-// handler holds the adapter weakly and takes _lock only to see that the
-// timer still runs. The picture is read and drawn there, once, on the first
-// push: never under _lock, never on the SDK's thread.
+// handler holds the adapter weakly and pushes under _lock, only while the
+// timer still runs, so no push follows the rule's stop. The picture is read
+// and drawn there, once, on the first push: never under _lock, never on the
+// SDK's thread.
 // onDestroy cancels it and waits for a push under way, so the adapter is
 // never released there. The operator look-up runs on the global queue with
 // a weak reference and hands its text to the main thread.
@@ -247,7 +248,7 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // Joined or rejoined: what can be shared.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
   // Joined, with the connection lost or not: what a broadcaster publishes
-  // counts as published.
+  // counts as published. Never from a leave until the next join succeeds.
   bool IsInRoomLocked() const QX_REQUIRES(_lock);
   // Whether the placeholder takes the camera's place now.
   bool IsPushingImageLocked() const QX_REQUIRES(_lock);
@@ -305,6 +306,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::optional<ns::Value> _recStreamConfigs QX_GUARDED_BY(_lock);
   int64_t _clientRole QX_GUARDED_BY(_lock) = kRoleNone;
   int64_t _connectionStatus QX_GUARDED_BY(_lock) = 0;
+  // A join was asked since the last leave: a join reported without one is
+  // of a room already left.
+  bool _isJoinAsked QX_GUARDED_BY(_lock) = false;
   int32_t _localUserId QX_GUARDED_BY(_lock) = 0;
   // Main thread only.
   std::string _localCId;

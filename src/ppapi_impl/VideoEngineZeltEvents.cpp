@@ -175,6 +175,8 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
     // The page's words are read under the lock they are written under: a
     // command given meanwhile is either seen here or acts on the room.
     pp::AutoLock lock(_lock);
+    // Reported after a leave, the join is of the room left.
+    if (!_isJoinAsked) return;
     _connectionStatus = kStatusJoined;
     const bool broadcasting = _clientRole == kRoleBroadcaster;
     // Decided before the stream goes out, so it never sends what the rule
@@ -196,6 +198,9 @@ void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::s
   ns::Log("rtcEngine onRejoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
+  // Whenever it came, a report that finds the room left changes nothing:
+  // the leave decided under this lock, before or after it.
+  if (!IsInRoomLocked()) return;
   _connectionStatus = kStatusRejoined;
   ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
@@ -204,6 +209,8 @@ void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
   ns::Log("rtcEngineOnConnectionLost");
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
+  // As a rejoin: after a leave it changes nothing.
+  if (!IsInRoomLocked()) return;
   // The SDK keeps the stream published through the loss.
   _connectionStatus = kStatusLost;
   StopScreenStreamLocked();

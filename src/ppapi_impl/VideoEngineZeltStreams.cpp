@@ -255,7 +255,10 @@ void VideoEngineZelt::PushPlaceholderFrame() {
   // that touches the frame.
   if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
   _videoFrame->setTimeStampNs(MediaTimeNs());
-  _publisher->pushVideoWithVideoFrame(_videoFrame);
+  // Asked again with the push: once the rule has stopped the placeholder
+  // (a leave, the camera back), no frame of it follows.
+  pp::AutoLock lock(_lock);
+  if (IsPushingImageLocked()) _publisher->pushVideoWithVideoFrame(_videoFrame);
 }
 
 // ---------------------------------------------------------------------------
