@@ -38,6 +38,8 @@ const char* const kTellingSteps = R"({"engine": "2", "steps": [
   {"sim": "remote_leave", "uid": 2002},
   {"sim": "connection", "state": "lost"},
   {"sim": "connection", "state": "rejoin"},
+  {"sim": "connection", "state": "lost", "report_after_ms": 1000},
+  {"sim": "connection", "state": "rejoin", "report_after_ms": 1000},
   {"sim": "device_unplug", "kind": "camera", "id": "camera-1"},
   {"sim": "device_plug", "kind": "camera", "id": "camera-2"},
   {"sim": "device_unplug", "kind": "microphone", "id": "microphone-1"},
