@@ -187,10 +187,11 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
       engine->stopNetworkTest();
       engine->startNetworkTest();
     }
+    // In the same hold as the status, so a leave is never followed by the
+    // news of the room it left.
+    if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
   }
   ns::Log("Info: (Local) user %" PRIu64 " joined channel %s", uid, roomId.c_str());
-  pp::AutoLock lock(_lock);
-  if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
 }
 
 void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::string&, uint64_t uid,
