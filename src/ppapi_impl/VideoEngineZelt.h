@@ -43,15 +43,16 @@ class Timer;
 // written out before _lock is taken wherever they need none of its state.
 // Work that runs elsewhere (timers, queues) takes _lock the same way.
 //
-// Lock order: _lock, then the SDK's own. With _lock held the SDK may be
-// called, but never waited on (destory), and nothing that waits for the
-// main thread runs.
+// Lock order: _lock, then _pushGate, then the SDK's own. With _lock held
+// the SDK may be called, but never waited on (destory), and nothing that
+// waits for the main thread runs.
 //
 // The placeholder picture's push timer fires on a private serial queue; its
-// handler holds the adapter weakly and pushes under _lock, only while the
-// timer still runs, so no push follows the rule's stop. The picture is read
-// and drawn there, once, on the first push: never under _lock, never on the
-// SDK's thread.
+// handler holds the adapter weakly and pushes through _pushGate, only while
+// the gate is open. The rule closes the gate as it stops the timer, waiting
+// for a push under way, so no push follows the stop. The picture is read
+// and drawn there, once, on the first push: never under either lock, never
+// on the SDK's thread.
 // onDestroy cancels it and waits for a push under way, so the adapter is
 // never released there. The operator look-up runs on the global queue with
 // a weak reference and hands its text to the main thread.
@@ -250,13 +251,12 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // Joined, with the connection lost or not: what a broadcaster publishes
   // counts as published. Never from a leave until the next join succeeds.
   bool IsInRoomLocked() const QX_REQUIRES(_lock);
-  // Whether the placeholder takes the camera's place now.
-  bool IsPushingImageLocked() const QX_REQUIRES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
-  void startPushVideoTimer() QX_REQUIRES(_lock);
-  void stopPushVideoTimer() QX_REQUIRES(_lock);
+  void startPushVideoTimer() QX_REQUIRES(_lock) QX_EXCLUDES(_pushGate);
+  // Returns once no push is under way.
+  void stopPushVideoTimer() QX_REQUIRES(_lock) QX_EXCLUDES(_pushGate);
   // The push timer's handler, on the frame queue.
-  void PushPlaceholderFrame() QX_EXCLUDES(_lock);
+  void PushPlaceholderFrame() QX_EXCLUDES(_lock, _pushGate);
   // The screen stream.
   ns::Value DefaultScreenStreamConfigs() const;
   void UnpublishScreenStreamLocked() QX_REQUIRES(_lock);
@@ -343,6 +343,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::shared_ptr<ZeltVideoFrame> _videoFrame;
   // Runs exactly while the placeholder is pushed.
   std::shared_ptr<dispatch::TimerSource> _timer QX_GUARDED_BY(_lock);
+  // Held by each push; open while the timer runs.
+  mutable pp::Lock _pushGate;
+  bool _isPushGateOpen QX_GUARDED_BY(_pushGate) = false;
   std::shared_ptr<dispatch::Queue> _frameQueue QX_GUARDED_BY(_lock);
 
   // Main thread only.

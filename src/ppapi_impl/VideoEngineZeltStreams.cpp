@@ -222,8 +222,6 @@ void VideoEngineZelt::SetPageCameraOff(bool off) {
   ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
-bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
-
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
   if (!_frameQueue) _frameQueue = dispatch::queue_create(kFrameQueueLabel);
   return _frameQueue;
@@ -231,6 +229,10 @@ std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
 
 void VideoEngineZelt::startPushVideoTimer() {
   if (_timer) return;
+  {
+    pp::AutoLock gate(_pushGate);
+    _isPushGateOpen = true;
+  }
   _timer = dispatch::TimerSource::create(frameQueue(), true);
   _timer->setTimer(std::chrono::nanoseconds(0), kPushInterval, kPushLeeway);
   _timer->setEventHandler([weak = weak_from_this()] {
@@ -243,22 +245,25 @@ void VideoEngineZelt::stopPushVideoTimer() {
   if (!_timer) return;
   _timer->cancel();
   _timer.reset();
+  // Waits for a push under way: once the rule has stopped the placeholder
+  // (a leave, the camera back), no frame of it follows.
+  pp::AutoLock gate(_pushGate);
+  _isPushGateOpen = false;
 }
 
 void VideoEngineZelt::PushPlaceholderFrame() {
   {
-    pp::AutoLock lock(_lock);
+    pp::AutoLock gate(_pushGate);
     // A firing that began as the placeholder stopped pushes nothing.
-    if (!IsPushingImageLocked()) return;
+    if (!_isPushGateOpen) return;
   }
   // Read, decoded and drawn once, here on the frame queue, the only place
   // that touches the frame.
   if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
   _videoFrame->setTimeStampNs(MediaTimeNs());
-  // Asked again with the push: once the rule has stopped the placeholder
-  // (a leave, the camera back), no frame of it follows.
-  pp::AutoLock lock(_lock);
-  if (IsPushingImageLocked()) _publisher->pushVideoWithVideoFrame(_videoFrame);
+  // Not under _lock: the SDK converts the picture in the push.
+  pp::AutoLock gate(_pushGate);
+  if (_isPushGateOpen) _publisher->pushVideoWithVideoFrame(_videoFrame);
 }
 
 // ---------------------------------------------------------------------------
