@@ -491,6 +491,24 @@ bool AnsweredDone(const host::Host& host, PP_Instance engine, size_t events_befo
 }
 
 constexpr std::chrono::seconds kEndedStreamsSettle(2);
+constexpr const char* kStartScreenShare = "StartScreenShare";
+
+// Whether the Zelt engine runs and is in no room: neither joined nor with
+// the connection lost, nor on its way into one that was left.
+bool ZeltOutsideARoom() {
+  const zelt::control::EngineState state = zelt::control::State();
+  return state.running &&
+         (state.room == zelt::control::RoomState::kIdle || state.room == zelt::control::RoomState::kJoining);
+}
+
+// Whether the host application has had that distributed notification since.
+bool NotifiedSince(const host::Host& host, size_t events_before, const std::string& name) {
+  const std::vector<host::HostEvent> events = host.Events();
+  return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(std::min(events_before, events.size())),
+                     events.end(), [&](const host::HostEvent& event) {
+                       return event.kind == host::HostEvent::Kind::kNotification && event.text == name;
+                     });
+}
 
 void Prefixed(const char* what, const std::vector<std::string>& lines, std::vector<std::string>& wrong) {
   for (const std::string& line : lines) wrong.push_back(std::string(what) + ": " + line);
@@ -527,7 +545,11 @@ std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, 
   const std::string command = message.is_object() ? PageText(message, "command") : std::string();
   if (to_engine) words_.Command(message);
   const bool preview = to_engine && (command == "previewRemote" || command == "preview");
-  const size_t events_before = preview ? host.Events().size() : 0;
+  // A screen share asked while the Zelt engine is in no room.
+  const bool share_outside = to_engine && command == "msg_w2n_set_video_enable" &&
+                             PageText(message, "streamMark") == "Rec" && PageFlag(message, "enable") &&
+                             ZeltOutsideARoom();
+  const size_t events_before = preview || share_outside ? host.Events().size() : 0;
   // A remote preview is about another view, whichever element it went to.
   std::optional<Camera> before;
   if (command == "previewRemote") before = LocalCamera();
@@ -537,6 +559,10 @@ std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, 
     zelt::control::FlushDue();
     const Camera after = LocalCamera();
     if (!(after == *before)) wrong.push_back("a remote preview changed the camera: " + CameraChange(*before, after));
+  }
+  if (share_outside && ZeltOutsideARoom() && NotifiedSince(host, events_before, kStartScreenShare)) {
+    wrong.push_back("Zelt: \"Rec\" on in no room was answered with the host application's StartScreenShare, "
+                    "not \"networkErrorOnRecStream\"");
   }
   if (!preview) return wrong;
   if (AnsweredDone(host, engine_, events_before, command)) {

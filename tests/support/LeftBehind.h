@@ -133,8 +133,9 @@ class PageWords {
 // element that cannot be the camera's), the local camera stays as it was;
 // after a "previewRemote" or "preview" the plug-in answered as done, it was
 // done (a broadcaster's preview publishes while joined, the connection lost
-// or not), unless the room moves on another thread meanwhile; once an
-// engine element is removed, nothing of it goes on (LeftBehindOnceSettled).
+// or not), unless the room moves on another thread meanwhile; "Rec" on while
+// the Zelt engine is in no room is not answered as a share; once an engine
+// element is removed, nothing of it goes on (LeftBehindOnceSettled).
 class PageModel {
  public:
   // With `room_moves_meanwhile`, another thread steers the room while steps
