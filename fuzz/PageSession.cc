@@ -32,13 +32,13 @@ constexpr std::array<const char*, 82> kTexts = {
     "\xe5\xb1\x8f\xe5\xb9\x95\xe5\x85\xb1\xe4\xba\xab \xf0\x9f\x8e\xa5", "\x01\x1f\x7f\t\"}", "63"};
 
 // Keys of page messages and sim steps, and element attribute names.
-constexpr std::array<const char*, 54> kKeys = {
+constexpr std::array<const char*, 55> kKeys = {
     "command", "uid", "uId", "cId", "cKey", "streamMark", "isTeacher", "isGuest", "cameraDeviceId",
     "microphoneDeviceId", "speakerDeviceId", "isMute", "size", "roleType", "enableVideo", "enableCameraMask",
     "currentCameraDeviceId", "currentMicrophoneDeviceId", "currentSpeakerDeviceId", "deviceId", "volume",
     "enable", "noComfirm", "type", "curLine", "h", "w", "fps", "kbps", "stream", "width", "height", "pattern",
     "rotation", "colour", "code", "state", "mute", "kind", "id", "name", "media", "status", "engine", "call",
-    "result", "tx", "rx", "nodes", "server", "rtt", "current", "enginetype", ""};
+    "result", "tx", "rx", "nodes", "server", "rtt", "current", "enginetype", "", "report_after_ms"};
 
 // The sim verbs the page host offers, or will.
 constexpr std::array<const char*, 15> kVerbs = {

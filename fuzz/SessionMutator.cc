@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ const char* const kTellingSteps = R"({"engine": "2", "steps": [
   {"sim": "remote_leave", "uid": 2002},
   {"sim": "connection", "state": "lost"},
   {"sim": "connection", "state": "rejoin"},
+  {"sim": "connection", "state": "lost", "report_after_ms": 1000},
+  {"sim": "connection", "state": "rejoin", "report_after_ms": 1000},
   {"sim": "device_unplug", "kind": "camera", "id": "camera-1"},
   {"sim": "device_plug", "kind": "camera", "id": "camera-2"},
   {"sim": "device_unplug", "kind": "microphone", "id": "microphone-1"},
@@ -163,7 +166,17 @@ void AdoptOwnUid(Step& step, int64_t own) {
   }
 }
 
+// minstd_rand seeded with a small number draws small numbers first, so
+// that every seed up to thousands would pick the same first mutation; a
+// seed sequence spreads the seed's bits over the whole state.
+std::minstd_rand Mixed(uint32_t seed) {
+  std::seed_seq sequence{seed};
+  return std::minstd_rand(sequence);
+}
+
 }  // namespace
+
+SessionMutator::SessionMutator(uint32_t seed) : random_(Mixed(seed)) {}
 
 void SessionMutator::Mutate(Session& session) {
   // Most faults need a step the session lacks: those come most often.

@@ -17,7 +17,9 @@ namespace fuzz {
 
 class SessionMutator {
  public:
-  explicit SessionMutator(uint32_t seed) : random_(seed) {}
+  // Nearby seeds (libFuzzer's) start unlike each other: the seed is mixed
+  // before the first draw.
+  explicit SessionMutator(uint32_t seed);
 
   // One change to the session; the steps stay at most kMaxSteps.
   void Mutate(Session& session);

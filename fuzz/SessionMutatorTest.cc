@@ -51,4 +51,32 @@ TEST(SessionMutatorTest, MutatedAndSplicedSessionsReadBackFromTheirBytes) {
   EXPECT_GT(changed, made * 9 / 10);
 }
 
+// libFuzzer hands the mutator seeds that follow one another; each must be
+// as likely as any other to begin with any mutation. Of 400 seeds' first
+// mutations of one session, some lengthen it, some shorten it and some
+// change it in place, none of them in nearly every seed.
+TEST(SessionMutatorTest, TheFirstMutationDependsOnTheSeed) {
+  std::ifstream in(std::filesystem::path(SEED_SESSIONS_DIR) / "zelt_lesson.json");
+  const fuzz::Session lesson = fuzz::SessionFromJson(nlohmann::ordered_json::parse(in));
+  constexpr uint32_t kSeeds = 400;
+  size_t longer = 0;
+  size_t shorter = 0;
+  size_t in_place = 0;
+  for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+    fuzz::Session session = lesson;
+    fuzz::SessionMutator(seed).Mutate(session);
+    if (session.steps.size() > lesson.steps.size()) {
+      ++longer;
+    } else if (session.steps.size() < lesson.steps.size()) {
+      ++shorter;
+    } else {
+      ++in_place;
+    }
+  }
+  for (const size_t kind : {longer, shorter, in_place}) {
+    EXPECT_GT(kind, 0u);
+    EXPECT_LT(kind, kSeeds * 3 / 4);
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // qxrtc-page --plugin PATH [--progress] SCRIPT.json
+// qxrtc-page --help
 //
 // Plays a classroom page against the media plug-in and writes what the
 // plug-in sends out as JSON lines on standard output; with --progress, each
@@ -81,9 +82,23 @@ std::optional<nlohmann::json> ReadScenario(const std::string& path, std::string*
   return steps;
 }
 
+constexpr const char* kUsage = "usage: qxrtc-page --plugin PATH [--progress] SCRIPT.json\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: qxrtc-page --plugin PATH [--progress] SCRIPT.json\n");
+  std::fputs(kUsage, stderr);
   return kBadUsage;
+}
+
+// What a newcomer needs to go on.
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Plays a page scenario (a JSON array of steps) against the plug-in and writes the transcript on standard\n"
+      "output; --progress names each step on standard error. The steps, the page's commands and events, the sim\n"
+      "verbs and the exit codes: examples/README.md in the source tree. The plug-in saves its choices and logs\n"
+      "under $HOME: set HOME (and XDG_CONFIG_HOME) to a scratch folder.\n",
+      stdout);
+  return 0;
 }
 
 }  // namespace
@@ -97,6 +112,8 @@ int main(int argc, char** argv) {
       plugin = argv[++i];
     } else if (std::strcmp(argv[i], "--progress") == 0) {
       progress = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      return Help();
     } else if (argv[i][0] == '-') {
       return Usage();
     } else if (script.empty()) {

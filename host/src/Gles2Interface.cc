@@ -68,6 +68,39 @@ void TexSubImage2D(PP_Resource context, GLenum target, GLint level, GLint xoffse
   }
 }
 
+// The host reads the plug-in's vertex arrays at each draw
+// (Graphics3DResource::NoteDraw).
+void VertexAttribPointer(PP_Resource context, GLuint index, GLint size, GLenum type, GLboolean normalized,
+                         GLsizei stride, const void* pointer) {
+  Graphics3DResource* resource = Target(context, Gles2Function::kVertexAttribPointer);
+  if (!resource) return;
+  glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+  GLint buffer = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  resource->NoteVertexArray(index, size, type, stride, pointer, buffer == 0);
+}
+
+void EnableVertexAttribArray(PP_Resource context, GLuint index) {
+  Graphics3DResource* resource = Target(context, Gles2Function::kEnableVertexAttribArray);
+  if (!resource) return;
+  glEnableVertexAttribArray(index);
+  resource->NoteVertexArrayEnabled(index, true);
+}
+
+void DisableVertexAttribArray(PP_Resource context, GLuint index) {
+  Graphics3DResource* resource = Target(context, Gles2Function::kDisableVertexAttribArray);
+  if (!resource) return;
+  glDisableVertexAttribArray(index);
+  resource->NoteVertexArrayEnabled(index, false);
+}
+
+void DrawArrays(PP_Resource context, GLenum mode, GLint first, GLsizei count) {
+  Graphics3DResource* resource = Target(context, Gles2Function::kDrawArrays);
+  if (!resource) return;
+  glDrawArrays(mode, first, count);
+  resource->NoteDraw(mode, first, count);
+}
+
 PPB_OpenGLES2 MakeInterface() {
   PPB_OpenGLES2 gles2{};
 #define HOST_GLES2_ENTRY(ret, name, params, args) gles2.name = &Forward##name;
@@ -77,6 +110,10 @@ PPB_OpenGLES2 MakeInterface() {
   gles2.GetIntegerv = &GetIntegerv;
   gles2.ShaderSource = &ShaderSource;
   gles2.TexSubImage2D = &TexSubImage2D;
+  gles2.VertexAttribPointer = &VertexAttribPointer;
+  gles2.EnableVertexAttribArray = &EnableVertexAttribArray;
+  gles2.DisableVertexAttribArray = &DisableVertexAttribArray;
+  gles2.DrawArrays = &DrawArrays;
   return gles2;
 }
 

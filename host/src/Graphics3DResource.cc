@@ -28,6 +28,12 @@ void FlipRows(std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
   }
 }
 
+// Twice the signed area of the triangle a, b, c of 2D points: its sign is
+// the triangle's turn.
+float TurnOf(const float* a, const float* b, const float* c) {
+  return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
 }  // namespace
 
 std::unique_ptr<Graphics3DResource> Graphics3DResource::Create(PP_Instance instance, EglDisplay* display,
@@ -68,6 +74,46 @@ bool Graphics3DResource::MakeCurrent() { return display_->MakeCurrent(context_);
 void Graphics3DResource::Resize(int32_t width, int32_t height) {
   AllocateStorage(width, height);
   ClearBoth();
+  back_reflected_.reset();
+  front_reflected_.reset();
+}
+
+void Graphics3DResource::NoteVertexArray(GLuint index, GLint size, GLenum type, GLsizei stride, const void* pointer,
+                                         bool client) {
+  VertexArray& array = vertex_arrays_[index];
+  array.client = client;
+  array.size = size;
+  array.type = type;
+  array.stride = stride;
+  array.pointer = pointer;
+}
+
+void Graphics3DResource::NoteVertexArrayEnabled(GLuint index, bool enabled) { vertex_arrays_[index].enabled = enabled; }
+
+void Graphics3DResource::NoteDraw(GLenum mode, GLint first, GLsizei count) {
+  if (!default_bound_) return;
+  back_reflected_.reset();
+  const bool triangles = mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN;
+  if (!triangles || first < 0 || count < 3) return;
+  std::vector<const VertexArray*> planes;
+  for (const auto& [index, array] : vertex_arrays_) {
+    if (array.enabled) planes.push_back(&array);
+  }
+  if (planes.size() != 2) return;
+  float turns[2];
+  for (size_t i = 0; i < 2; ++i) {
+    const VertexArray& array = *planes[i];
+    if (!array.client || !array.pointer || array.size != 2 || array.type != GL_FLOAT) return;
+    const size_t step = array.stride != 0 ? size_t(array.stride) : 2 * sizeof(float);
+    const auto* bytes = static_cast<const uint8_t*>(array.pointer) + step * size_t(first);
+    float corners[3][2];
+    for (size_t corner = 0; corner < 3; ++corner) std::memcpy(corners[corner], bytes + step * corner, sizeof(corners[0]));
+    turns[i] = TurnOf(corners[0], corners[1], corners[2]);
+  }
+  if (turns[0] == 0 || turns[1] == 0) return;
+  // A texture's rows run down the picture and the screen's y up, so an
+  // upright picture turns the other way on the screen than in its texture.
+  back_reflected_ = (turns[0] > 0) == (turns[1] > 0);
 }
 
 void Graphics3DResource::AllocateStorage(int32_t width, int32_t height) {
@@ -106,6 +152,8 @@ bool Graphics3DResource::Present() {
   // Hand the drawing to the rasteriser now, as a display would.
   glFlush();
   back_index_ = 1 - back_index_;
+  front_reflected_ = back_reflected_;
+  back_reflected_.reset();
   if (default_bound_) glBindFramebuffer(GL_FRAMEBUFFER, back());
   const bool new_frame = uploaded_since_present_;
   uploaded_since_present_ = false;

@@ -5,7 +5,9 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Resource.h"
@@ -58,6 +60,19 @@ class Graphics3DResource : public Resource {
   // The visible image, RGBA, top row first.
   std::vector<uint8_t> ReadFront();
 
+  // The plug-in's vertex arrays, as far as the host reads its drawing:
+  // one kept in the plug-in's memory (client) is read at a draw.
+  void NoteVertexArray(GLuint index, GLint size, GLenum type, GLsizei stride, const void* pointer, bool client);
+  void NoteVertexArrayEnabled(GLuint index, bool enabled);
+  // A draw into the back buffer: a picture drawn with exactly two enabled
+  // client arrays of two floats per vertex (where on the screen, where in
+  // the texture) is judged by its first triangle.
+  void NoteDraw(GLenum mode, GLint first, GLsizei count);
+  // Whether the visible picture was drawn reflected, as a mirror shows it
+  // (turned or not), taking a texture's first row as its top; nullopt
+  // when it holds no such picture.
+  std::optional<bool> front_reflected() const { return front_reflected_; }
+
  private:
   Graphics3DResource(PP_Instance instance, EglDisplay* display, EGLContext context, bool alpha);
   bool CreateBuffers(int32_t width, int32_t height);
@@ -79,6 +94,17 @@ class Graphics3DResource : public Resource {
   bool lost_ = false;
   bool swap_pending_ = false;
   bool uploaded_since_present_ = false;
+  struct VertexArray {
+    bool enabled = false;
+    bool client = false;
+    GLint size = 0;
+    GLenum type = 0;
+    GLsizei stride = 0;
+    const void* pointer = nullptr;
+  };
+  std::map<GLuint, VertexArray> vertex_arrays_;
+  std::optional<bool> back_reflected_;
+  std::optional<bool> front_reflected_;
 };
 
 }  // namespace host

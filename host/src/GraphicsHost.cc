@@ -259,6 +259,11 @@ std::string GraphicsHost::WriteSnapshot(PP_Instance instance, const std::string&
   return WriteRgbaPng(path, image->width, image->height, image->rgba);
 }
 
+std::optional<bool> GraphicsHost::ShowsReflected(PP_Instance instance) {
+  const Graphics3DResource* context = Context(host_->BoundGraphics(instance));
+  return context ? context->front_reflected() : std::nullopt;
+}
+
 uint64_t GraphicsHost::FramesShown(PP_Instance instance) const {
   const auto found = frames_shown_.find(instance);
   return found == frames_shown_.end() ? 0 : found->second;

@@ -86,6 +86,10 @@ class GraphicsHost {
   // How many swaps of the element's contexts so far showed a new frame: a
   // picture drawn after a texture upload.
   uint64_t FramesShown(PP_Instance instance) const;
+  // Whether the element's visible picture was drawn reflected, as a mirror
+  // shows it (Graphics3DResource::front_reflected); nullopt when no context
+  // is bound or it shows no picture the host can judge.
+  std::optional<bool> ShowsReflected(PP_Instance instance);
   // How often the plug-in called a GL function ("TexSubImage2D").
   uint64_t GlCallCount(std::string_view function) const;
   // One observer at a time; null stops the reports.

@@ -1,5 +1,6 @@
 #include "SimZelt.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr const char* kCameraMark = "Cam";
 constexpr int64_t kMaxAudioLevel = 255;
+// A day, as the page host's other waits.
+constexpr int64_t kMaxReportDelayMs = 86400000;
 
 std::optional<uint32_t> UserId(const nlohmann::json& step, std::string* error) {
   const std::optional<int64_t> uid = IntegerField(step, "uid", 1, std::numeric_limits<uint32_t>::max(), error);
@@ -91,9 +94,18 @@ std::string Fault(const nlohmann::json& step, bool isError) {
 }
 
 std::string Connection(const nlohmann::json& step) {
-  if (step.contains("state") && step["state"] == "lost") return zelt::control::LoseConnection();
-  if (step.contains("state") && step["state"] == "rejoin") return zelt::control::Rejoin();
-  return "\"state\" must be \"lost\" or \"rejoin\"";
+  const bool lost = step.contains("state") && step["state"] == "lost";
+  if (!lost && !(step.contains("state") && step["state"] == "rejoin")) {
+    return "\"state\" must be \"lost\" or \"rejoin\"";
+  }
+  std::chrono::milliseconds report_after(0);
+  if (step.contains("report_after_ms")) {
+    std::string error;
+    const std::optional<int64_t> ms = IntegerField(step, "report_after_ms", 0, kMaxReportDelayMs, &error);
+    if (!ms) return error;
+    report_after = std::chrono::milliseconds(*ms);
+  }
+  return lost ? zelt::control::LoseConnection(report_after) : zelt::control::Rejoin(report_after);
 }
 
 std::string Speaking(const nlohmann::json& step) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <utility>
 
 #include "AVFoundation/AVCaptureDevice.h"
 #include "AppKit/Screen.h"
@@ -314,7 +315,7 @@ int VideoEngineZelt::changeRole(PPApiRTCVideoSinker* sinker, int roleType, int e
     pp::AutoLock lock(_lock);
     _clientRole = kRoleBroadcaster;
     _isPageCameraOff = enableCameraMask;
-    ShowCameraStreamLocked(devices, Publish::kYes);
+    ShowCameraStreamLocked(devices, Announce::kMissingCamera);
   }
   if (enbleVideo != 0) StartLocalPreview(zeltSinker, false);
   _publisher->publishStreamWithAudioMute(PublishMuted(devices.audioAvailable));
@@ -340,9 +341,10 @@ void VideoEngineZelt::PublishCameraStreamIfInRoom() {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   // Outside a room the next join publishes; a join reported before this
-  // published already, and publishing again changes nothing.
-  if (!IsJoinedLocked() || _clientRole != kRoleBroadcaster) return;
-  ShowCameraStreamLocked(devices, Publish::kYes);
+  // published already, and publishing again changes nothing. With the
+  // connection lost the SDK keeps the stream for the rejoin.
+  if (!IsInRoomLocked() || _clientRole != kRoleBroadcaster) return;
+  ShowCameraStreamLocked(devices, Announce::kMissingCamera);
   _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
 }
 
@@ -385,16 +387,25 @@ void VideoEngineZelt::EndSubscription(const std::string& streamName) {
 
 int VideoEngineZelt::joinChannel(const char* pCId, const char* pCKey, uint32_t uId) {
   if (!pCId || !_unionRTCKit) return kPPApiRTCBadArgument;
+  bool wasJoinAsked;
   {
+    // Asked before the SDK may report it.
     pp::AutoLock lock(_lock);
     _localUserId = static_cast<int32_t>(uId);
+    wasJoinAsked = std::exchange(_isJoinAsked, true);
   }
   _localCId = pCId;
   _localKey = pCKey ? std::optional<std::string>(pCKey) : std::nullopt;
   // The key is a credential: the log says only whether one came.
   ns::Log("join channel, token: %s, roomId: %s, uId: %d", pCKey ? "(given)" : "(none)", _localCId.c_str(),
           static_cast<int32_t>(uId));
-  return _unionRTCKit->joinRoomWithCertificate(_joinCertificate, _localCId, "", uId);
+  const int result = _unionRTCKit->joinRoomWithCertificate(_joinCertificate, _localCId, "", uId);
+  if (result != kPPApiRTCOk) {
+    // Refused: nothing of this join will be reported.
+    pp::AutoLock lock(_lock);
+    _isJoinAsked = wasJoinAsked;
+  }
+  return result;
 }
 
 int VideoEngineZelt::muteLocalAudioStream(uint8_t mute) {
@@ -420,10 +431,12 @@ void VideoEngineZelt::leaveChannel() {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   // Nothing of this room carries over: until the next join nothing is
-  // shared, and that join announces every stream already in its room.
+  // shared, and that join announces every stream already in its room. The
+  // room's reports still on their way find it left (VideoEngineZeltEvents).
   _connectionStatus = kStatusNotJoined;
+  _isJoinAsked = false;
   _currentRemotePublishers = ns::Value();
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::writeLog(const std::optional<std::string>& text) {

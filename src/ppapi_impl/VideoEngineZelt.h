@@ -43,14 +43,16 @@ class Timer;
 // written out before _lock is taken wherever they need none of its state.
 // Work that runs elsewhere (timers, queues) takes _lock the same way.
 //
-// Lock order: _lock, then the SDK's own. With _lock held the SDK may be
-// called, but never waited on (destory), and nothing that waits for the
-// main thread runs.
+// Lock order: _lock, then _pushGate, then the SDK's own. With _lock held
+// the SDK may be called, but never waited on (destory), and nothing that
+// waits for the main thread runs.
 //
 // The placeholder picture's push timer fires on a private serial queue; its
-// handler holds the adapter weakly and takes _lock only to see that the
-// timer still runs. The picture is read and drawn there, once, on the first
-// push: never under _lock, never on the SDK's thread.
+// handler holds the adapter weakly and pushes through _pushGate, only while
+// the gate is open. The rule closes the gate as it stops the timer, waiting
+// for a push under way, so no push follows the stop. The picture is read
+// and drawn there, once, on the first push: never under either lock, never
+// on the SDK's thread.
 // onDestroy cancels it and waits for a push under way, so the adapter is
 // never released there. The operator look-up runs on the global queue with
 // a weak reference and hands its text to the main thread.
@@ -217,13 +219,15 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // - The placeholder is pushed exactly while the stream is published and
   //   the camera is not captured.
   // - The local view is mirrored exactly while it shows the camera.
-  // The page hears "cameraNotAvailable" at each publish without a camera,
-  // and whenever the placeholder comes to stand in for a missing one.
-  enum class Publish { kNo, kYes };
-  void ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) QX_REQUIRES(_lock);
+  // The page hears "cameraNotAvailable" whenever the placeholder comes to
+  // stand in for a missing camera, and with kMissingCamera (each publish)
+  // whenever no camera is available.
+  enum class Announce { kIfNewlyMissing, kMissingCamera };
+  void ShowCameraStreamLocked(const CaptureDevices& devices, Announce announce) QX_REQUIRES(_lock);
   // The rule, with the devices asked afresh.
   void ShowCameraStream() QX_EXCLUDES(_lock);
-  // A broadcaster's preview started in a room publishes as the join did.
+  // A broadcaster's preview started in a room, the connection lost or not,
+  // publishes as the join did.
   void PublishCameraStreamIfInRoom() QX_EXCLUDES(_lock);
   // The camera's renderer and the local user's camera views take the
   // rule's mirroring. Main thread.
@@ -242,14 +246,17 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   // The page's camera word, then the rule.
   void SetPageCameraOff(bool off) QX_EXCLUDES(_lock);
   // The placeholder picture, for the main thread and the callbacks alike.
+  // Joined or rejoined: what can be shared.
   bool IsJoinedLocked() const QX_REQUIRES(_lock);
-  // Whether the placeholder takes the camera's place now.
-  bool IsPushingImageLocked() const QX_REQUIRES(_lock);
+  // Joined, with the connection lost or not: what a broadcaster publishes
+  // counts as published. Never from a leave until the next join succeeds.
+  bool IsInRoomLocked() const QX_REQUIRES(_lock);
   std::shared_ptr<dispatch::Queue> frameQueue() QX_REQUIRES(_lock);
-  void startPushVideoTimer() QX_REQUIRES(_lock);
-  void stopPushVideoTimer() QX_REQUIRES(_lock);
+  void startPushVideoTimer() QX_REQUIRES(_lock) QX_EXCLUDES(_pushGate);
+  // Returns once no push is under way.
+  void stopPushVideoTimer() QX_REQUIRES(_lock) QX_EXCLUDES(_pushGate);
   // The push timer's handler, on the frame queue.
-  void PushPlaceholderFrame() QX_EXCLUDES(_lock);
+  void PushPlaceholderFrame() QX_EXCLUDES(_lock, _pushGate);
   // The screen stream.
   ns::Value DefaultScreenStreamConfigs() const;
   void UnpublishScreenStreamLocked() QX_REQUIRES(_lock);
@@ -299,6 +306,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::optional<ns::Value> _recStreamConfigs QX_GUARDED_BY(_lock);
   int64_t _clientRole QX_GUARDED_BY(_lock) = kRoleNone;
   int64_t _connectionStatus QX_GUARDED_BY(_lock) = 0;
+  // A join was asked since the last leave: a join reported without one is
+  // of a room already left.
+  bool _isJoinAsked QX_GUARDED_BY(_lock) = false;
   int32_t _localUserId QX_GUARDED_BY(_lock) = 0;
   // Main thread only.
   std::string _localCId;
@@ -333,6 +343,9 @@ class VideoEngineZelt : public PPApiRTCEngineDefaults,
   std::shared_ptr<ZeltVideoFrame> _videoFrame;
   // Runs exactly while the placeholder is pushed.
   std::shared_ptr<dispatch::TimerSource> _timer QX_GUARDED_BY(_lock);
+  // Held by each push; open while the timer runs.
+  mutable pp::Lock _pushGate;
+  bool _isPushGateOpen QX_GUARDED_BY(_pushGate) = false;
   std::shared_ptr<dispatch::Queue> _frameQueue QX_GUARDED_BY(_lock);
 
   // Main thread only.

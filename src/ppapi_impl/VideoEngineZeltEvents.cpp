@@ -158,6 +158,8 @@ bool VideoEngineZelt::IsJoinedLocked() const {
   return _connectionStatus == kStatusJoined || _connectionStatus == kStatusRejoined;
 }
 
+bool VideoEngineZelt::IsInRoomLocked() const { return _connectionStatus != kStatusNotJoined; }
+
 uint8_t VideoEngineZelt::isNetworkAvailable() {
   pp::AutoLock lock(_lock);
   return IsJoinedLocked() ? 1 : 0;
@@ -173,20 +175,23 @@ void VideoEngineZelt::onJoinRoomSuccessWithRoomId(ZeltEngineKit* engine, const s
     // The page's words are read under the lock they are written under: a
     // command given meanwhile is either seen here or acts on the room.
     pp::AutoLock lock(_lock);
+    // Reported after a leave, the join is of the room left.
+    if (!_isJoinAsked) return;
     _connectionStatus = kStatusJoined;
     const bool broadcasting = _clientRole == kRoleBroadcaster;
     // Decided before the stream goes out, so it never sends what the rule
     // holds back.
-    ShowCameraStreamLocked(devices, broadcasting ? Publish::kYes : Publish::kNo);
+    ShowCameraStreamLocked(devices, broadcasting ? Announce::kMissingCamera : Announce::kIfNewlyMissing);
     if (broadcasting) _publisher->publishStreamWithAudioMute(PublishMutedLocked(devices.audioAvailable));
     if (_networkServers.empty() && engine) {
       engine->stopNetworkTest();
       engine->startNetworkTest();
     }
+    // In the same hold as the status, so a leave is never followed by the
+    // news of the room it left.
+    if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
   }
   ns::Log("Info: (Local) user %" PRIu64 " joined channel %s", uid, roomId.c_str());
-  pp::AutoLock lock(_lock);
-  if (_pRTCInstance) _pRTCInstance->NotifyDidJoinChannel(roomId, static_cast<uint32_t>(uid));
 }
 
 void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::string&, uint64_t uid,
@@ -194,18 +199,23 @@ void VideoEngineZelt::onRejoinRoomSuccessWithRoomId(ZeltEngineKit*, const std::s
   ns::Log("rtcEngine onRejoinRoomSuccessWithRoomId, uid: %" PRIu64 ", elapsed: %" PRId64, uid, elapsed);
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
+  // Whenever it came, a report that finds the room left changes nothing:
+  // the leave decided under this lock, before or after it.
+  if (!IsInRoomLocked()) return;
   _connectionStatus = kStatusRejoined;
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::rtcEngineOnConnectionLost(ZeltEngineKit*) {
   ns::Log("rtcEngineOnConnectionLost");
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
+  // As a rejoin: after a leave it changes nothing.
+  if (!IsInRoomLocked()) return;
   // The SDK keeps the stream published through the loss.
   _connectionStatus = kStatusLost;
   StopScreenStreamLocked();
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 void VideoEngineZelt::onLeaveRoom(ZeltEngineKit*, const ZeltStats&) { ns::Log("rtcEngine onLeaveRoom"); }

@@ -142,16 +142,16 @@ long KeyWindowNumber() {
 // ---------------------------------------------------------------------------
 // What the camera stream shows
 
-void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publish publish) {
+void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Announce announce) {
   // The element has gone: a late report changes nothing.
   if (_isDestroyed) return;
   const bool broadcasting = _clientRole == kRoleBroadcaster;
-  const bool published = broadcasting && _connectionStatus != kStatusNotJoined;
+  const bool published = broadcasting && IsInRoomLocked();
   const bool capture = (broadcasting || _isPreviewing) && !_isPageCameraOff && devices.cameraAvailable;
   const bool push = published && !capture;
   const bool missing = push && !devices.cameraAvailable;
-  const bool announce =
-      !devices.cameraAvailable && (publish == Publish::kYes || (missing && !_standsInForMissingCamera));
+  const bool tell = !devices.cameraAvailable &&
+                    (announce == Announce::kMissingCamera || (missing && !_standsInForMissingCamera));
   _standsInForMissingCamera = missing;
 
   // Never both: the push stops before capture starts, capture before the
@@ -169,7 +169,7 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
       stopPushVideoTimer();
     }
   }
-  if (announce) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
+  if (tell) NotifyVolumesChangedLocked(devices.cameraNotAvailable);
 
   _showsCamera = capture;
   if (ns::RunLoop::isMainThread()) {
@@ -186,7 +186,7 @@ void VideoEngineZelt::ShowCameraStreamLocked(const CaptureDevices& devices, Publ
 void VideoEngineZelt::ShowCameraStream() {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
 
 bool VideoEngineZelt::IsLocalViewLocked(const ZeltVideoSinker& sinker) const {
@@ -219,10 +219,8 @@ void VideoEngineZelt::SetPageCameraOff(bool off) {
   const CaptureDevices devices = AskCaptureDevices();
   pp::AutoLock lock(_lock);
   _isPageCameraOff = off;
-  ShowCameraStreamLocked(devices, Publish::kNo);
+  ShowCameraStreamLocked(devices, Announce::kIfNewlyMissing);
 }
-
-bool VideoEngineZelt::IsPushingImageLocked() const { return _timer != nullptr; }
 
 std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
   if (!_frameQueue) _frameQueue = dispatch::queue_create(kFrameQueueLabel);
@@ -231,6 +229,10 @@ std::shared_ptr<dispatch::Queue> VideoEngineZelt::frameQueue() {
 
 void VideoEngineZelt::startPushVideoTimer() {
   if (_timer) return;
+  {
+    pp::AutoLock gate(_pushGate);
+    _isPushGateOpen = true;
+  }
   _timer = dispatch::TimerSource::create(frameQueue(), true);
   _timer->setTimer(std::chrono::nanoseconds(0), kPushInterval, kPushLeeway);
   _timer->setEventHandler([weak = weak_from_this()] {
@@ -243,19 +245,25 @@ void VideoEngineZelt::stopPushVideoTimer() {
   if (!_timer) return;
   _timer->cancel();
   _timer.reset();
+  // Waits for a push under way: once the rule has stopped the placeholder
+  // (a leave, the camera back), no frame of it follows.
+  pp::AutoLock gate(_pushGate);
+  _isPushGateOpen = false;
 }
 
 void VideoEngineZelt::PushPlaceholderFrame() {
   {
-    pp::AutoLock lock(_lock);
+    pp::AutoLock gate(_pushGate);
     // A firing that began as the placeholder stopped pushes nothing.
-    if (!IsPushingImageLocked()) return;
+    if (!_isPushGateOpen) return;
   }
   // Read, decoded and drawn once, here on the frame queue, the only place
   // that touches the frame.
   if (!_videoFrame) _videoFrame = FrameOwningBuffer(PlaceholderPixelBuffer());
   _videoFrame->setTimeStampNs(MediaTimeNs());
-  _publisher->pushVideoWithVideoFrame(_videoFrame);
+  // Not under _lock: the SDK converts the picture in the push.
+  pp::AutoLock gate(_pushGate);
+  if (_isPushGateOpen) _publisher->pushVideoWithVideoFrame(_videoFrame);
 }
 
 // ---------------------------------------------------------------------------

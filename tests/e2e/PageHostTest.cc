@@ -187,6 +187,15 @@ TEST(PageHostTest, EachMistakeIsRefusedSayingWhatIsWrong) {
   }
 }
 
+// --help says where a newcomer reads on, and that file is there.
+TEST(PageHostTest, HelpPointsToTheReadme) {
+  const helper_test::ChildResult run = helper_test::ChildProcess::Run(QXRTC_PAGE_PATH, {"--help"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("usage: qxrtc-page --plugin PATH", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("examples/README.md"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(EXAMPLES_README_PATH));
+}
+
 // The examples play as the READMEs show them, from a folder with nothing in
 // it (the classroom's snapshots make their folder), and every line of their
 // transcripts is either a transcript object or one of the plug-in's own

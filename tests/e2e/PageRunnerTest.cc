@@ -137,6 +137,10 @@ TEST(PageRunnerTest, BadStepsAreNamedAndFail) {
              {"embed": [["type", "application/x-rtc-video"], ["uid", "1001"]], "as": "v"},
              {"view": "v", "width": 320, "height": 240}
            ])", R"(no element named "v": the plug-in refused its embed)"},
+           Case{"connection_report_beyond_a_day", R"([
+             {"embed": [["type", "application/x-rtc-engine"], ["enginetype", "2"]], "as": "engine"},
+             {"sim": "connection", "state": "lost", "report_after_ms": 86400001}
+           ])", R"("report_after_ms" must be 0 to 86400000)"},
        }) {
     const PageRun run = Play(c.name, nlohmann::json::parse(c.steps));
     EXPECT_NE(run.status, 0) << c.name;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "AVFoundation/AVCaptureDevice.h"
+#include "GraphicsHost.h"
 #include "Host.h"
 #include "agora_control.h"
 #include "dispatch_control.h"
@@ -82,17 +83,24 @@ void AgoraMute(bool mute, std::vector<std::string>& wrong) {
   }
 }
 
-// The Zelt camera stream while published: in the joined room, or while its
-// connection is lost (the SDK keeps what was published and sends it again
-// at the rejoin); or null.
-const zelt::control::SendStreamState* PublishedCamera(const zelt::control::EngineState& state) {
-  if (!state.running ||
-      (state.room != zelt::control::RoomState::kJoined && state.room != zelt::control::RoomState::kLost)) {
-    return nullptr;
-  }
+// The Zelt camera stream, or null.
+const zelt::control::SendStreamState* CameraStream(const zelt::control::EngineState& state) {
+  if (!state.running) return nullptr;
   const auto camera = std::find_if(state.sendStreams.begin(), state.sendStreams.end(),
                                    [](const zelt::control::SendStreamState& s) { return !s.desktop; });
-  return camera != state.sendStreams.end() && camera->published ? &*camera : nullptr;
+  return camera != state.sendStreams.end() ? &*camera : nullptr;
+}
+
+// Joined, or with the connection lost (the SDK keeps what was published
+// and sends it again at the rejoin).
+bool InRoom(const zelt::control::EngineState& state) {
+  return state.room == zelt::control::RoomState::kJoined || state.room == zelt::control::RoomState::kLost;
+}
+
+// The Zelt camera stream while published in the room; or null.
+const zelt::control::SendStreamState* PublishedCamera(const zelt::control::EngineState& state) {
+  const zelt::control::SendStreamState* camera = CameraStream(state);
+  return camera && InRoom(state) && camera->published ? camera : nullptr;
 }
 
 void ZeltMute(const zelt::control::SendStreamState& camera, const PageWords& words, std::vector<std::string>& wrong) {
@@ -203,8 +211,13 @@ void PageWords::Command(const nlohmann::json& message) {
     camera_views_[uid] = Known::kYes;
     if ((PageInt(message, "isGuest") & 0xFF) != 0) {
       role_ = Role::kAudience;
+      camera_view_user_.reset();
+      camera_view_user_known_ = true;
     } else if (CameraAllowed() || !MicrophoneMissing()) {
       role_ = Role::kBroadcaster;
+      // Until the SDK refuses the preview (PreviewFailed).
+      camera_view_user_ = uid;
+      camera_view_user_known_ = true;
     } else {
       camera_views_[uid] = Known::kNo;  // the failed preview destroys it
     }
@@ -212,7 +225,8 @@ void PageWords::Command(const nlohmann::json& message) {
     const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
     if (uid == 0) return;
     camera_users_.insert(uid);
-    ChangeRole(uid, PageInt(message, "roleType"), PageFlag(message, "enableCameraMask"));
+    ChangeRole(uid, PageInt(message, "roleType"), PageFlag(message, "enableCameraMask"),
+               PageInt(message, "enableVideo") != 0);
   } else if (command == "previewRemote") {
     const auto uid = static_cast<uint32_t>(PageInt(message, "uid"));
     if (uid == 0) return;
@@ -223,29 +237,50 @@ void PageWords::Command(const nlohmann::json& message) {
   }
 }
 
-void PageWords::ChangeRole(uint32_t uid, int32_t role, bool mask) {
+void PageWords::ChangeRole(uint32_t uid, int32_t role, bool mask, bool starts_camera) {
   // Without a way to capture, or to the role it has, nothing changes.
   const bool may_capture = CameraAllowed() || !MicrophoneMissing();
   Known& view = camera_views_[uid];
   if (role == kBroadcaster) {
     view = Known::kYes;  // made when missing
     if (role_ == Role::kBroadcaster || !may_capture) return;
+    const bool certain = role_ != Role::kUnknown;
     const std::optional<bool> word = !mask;
-    SetCameraWord(role_ == Role::kUnknown && camera_on_ != word ? std::nullopt : word);
+    SetCameraWord(!certain && camera_on_ != word ? std::nullopt : word);
+    // The camera starts in this user's view, if the role changes.
+    if (starts_camera) {
+      const bool either_way = camera_view_user_known_ && camera_view_user_ == uid;
+      camera_view_user_known_ = certain || either_way;
+      camera_view_user_ = uid;
+    }
     role_ = Role::kBroadcaster;
     return;
   }
   if (role != kAudience || view == Known::kNo || role_ == Role::kAudience || !may_capture) return;
+  // The audience role stops the camera; whether it was taken, only a known
+  // view tells.
+  const bool none_either_way = camera_view_user_known_ && !camera_view_user_;
+  camera_view_user_known_ = view == Known::kYes || none_either_way;
+  camera_view_user_.reset();
   role_ = view == Known::kYes ? Role::kAudience : Role::kUnknown;
 }
 
-void PageWords::PreviewFailed(uint32_t uid) { camera_views_[uid] = Known::kNo; }
+void PageWords::CameraViewEnds(uint32_t uid) {
+  if (camera_view_user_known_ && camera_view_user_ == uid) camera_view_user_.reset();
+}
+
+void PageWords::PreviewFailed(uint32_t uid) {
+  camera_views_[uid] = Known::kNo;
+  CameraViewEnds(uid);
+}
 
 void PageWords::ViewRemoved(std::string_view uid_attribute, std::string_view mark_attribute) {
   const uint32_t uid = AttributeUid(uid_attribute);
   const std::string mark = CutMark(mark_attribute);
   remote_views_.erase({uid, mark});
-  if (mark == kCameraMark) camera_views_[uid] = Known::kNo;
+  if (mark != kCameraMark) return;
+  camera_views_[uid] = Known::kNo;
+  CameraViewEnds(uid);
 }
 
 void PageWords::SetCameraWord(std::optional<bool> on) {
@@ -276,17 +311,16 @@ std::vector<std::string> RemotePreviewNotSubscribed(uint32_t uid, const std::str
 
 std::vector<std::string> PreviewRoleNotTaken(bool guest) {
   const zelt::control::EngineState state = zelt::control::State();
-  if (!state.running || state.room != zelt::control::RoomState::kJoined) return {};
-  const auto camera = std::find_if(state.sendStreams.begin(), state.sendStreams.end(),
-                                   [](const zelt::control::SendStreamState& s) { return !s.desktop; });
-  const bool published = camera != state.sendStreams.end() && camera->published;
+  if (!InRoom(state)) return {};
+  const zelt::control::SendStreamState* camera = CameraStream(state);
+  const bool published = camera && camera->published;
   if (!guest) {
     if (published) return {};
-    return {"Zelt: a preview in the room was answered as done, but the camera stream is not published"};
+    return {std::string("Zelt: a preview in the room") +
+            (state.room == zelt::control::RoomState::kLost ? ", its connection lost," : "") +
+            " was answered as done, but the camera stream is not published"};
   }
-  if (camera == state.sendStreams.end() || (!camera->published && !camera->previewing && !camera->hasRenderer)) {
-    return {};
-  }
+  if (!camera || (!camera->published && !camera->previewing && !camera->hasRenderer)) return {};
   return {std::string("Zelt: a guest's preview in the room was answered as done, but the camera stream is") +
           (camera->published ? " published" : "") + (camera->previewing ? " previewing" : "") +
           (camera->hasRenderer ? " drawing into a renderer" : "")};
@@ -457,6 +491,24 @@ bool AnsweredDone(const host::Host& host, PP_Instance engine, size_t events_befo
 }
 
 constexpr std::chrono::seconds kEndedStreamsSettle(2);
+constexpr const char* kStartScreenShare = "StartScreenShare";
+
+// Whether the Zelt engine runs and is in no room: neither joined nor with
+// the connection lost, nor on its way into one that was left.
+bool ZeltOutsideARoom() {
+  const zelt::control::EngineState state = zelt::control::State();
+  return state.running &&
+         (state.room == zelt::control::RoomState::kIdle || state.room == zelt::control::RoomState::kJoining);
+}
+
+// Whether the host application has had that distributed notification since.
+bool NotifiedSince(const host::Host& host, size_t events_before, const std::string& name) {
+  const std::vector<host::HostEvent> events = host.Events();
+  return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(std::min(events_before, events.size())),
+                     events.end(), [&](const host::HostEvent& event) {
+                       return event.kind == host::HostEvent::Kind::kNotification && event.text == name;
+                     });
+}
 
 void Prefixed(const char* what, const std::vector<std::string>& lines, std::vector<std::string>& wrong) {
   for (const std::string& line : lines) wrong.push_back(std::string(what) + ": " + line);
@@ -482,6 +534,9 @@ void PageModel::Embedded(std::optional<PP_Instance> element, const host::Attribu
   was_published_ = false;
   decided_available_ = CameraAvailable();
   availability_changed_ = false;
+  pushes_made_ = 0;
+  was_to_push_ = false;
+  still_views_.clear();
 }
 
 std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, const nlohmann::json& message,
@@ -490,7 +545,11 @@ std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, 
   const std::string command = message.is_object() ? PageText(message, "command") : std::string();
   if (to_engine) words_.Command(message);
   const bool preview = to_engine && (command == "previewRemote" || command == "preview");
-  const size_t events_before = preview ? host.Events().size() : 0;
+  // A screen share asked while the Zelt engine is in no room.
+  const bool share_outside = to_engine && command == "msg_w2n_set_video_enable" &&
+                             PageText(message, "streamMark") == "Rec" && PageFlag(message, "enable") &&
+                             ZeltOutsideARoom();
+  const size_t events_before = preview || share_outside ? host.Events().size() : 0;
   // A remote preview is about another view, whichever element it went to.
   std::optional<Camera> before;
   if (command == "previewRemote") before = LocalCamera();
@@ -500,6 +559,10 @@ std::vector<std::string> PageModel::Post(host::Host& host, PP_Instance element, 
     zelt::control::FlushDue();
     const Camera after = LocalCamera();
     if (!(after == *before)) wrong.push_back("a remote preview changed the camera: " + CameraChange(*before, after));
+  }
+  if (share_outside && ZeltOutsideARoom() && NotifiedSince(host, events_before, kStartScreenShare)) {
+    wrong.push_back("Zelt: \"Rec\" on in no room was answered with the host application's StartScreenShare, "
+                    "not \"networkErrorOnRecStream\"");
   }
   if (!preview) return wrong;
   if (AnsweredDone(host, engine_, events_before, command)) {
@@ -592,11 +655,94 @@ std::vector<std::string> PageModel::Check(host::Host& host) {
     ZeltMute(*camera, words_, wrong);
     ZeltCameraRule(*camera, words_.camera_on(), decided_available_, availability_changed_, wrong);
   }
-  if (state.running) ZeltSubscriptions(state, words_, wrong);
+  CheckPushes(state, wrong);
+  if (state.running) {
+    ZeltSubscriptions(state, words_, wrong);
+    CheckMirror(host, state, wrong);
+  }
   CameraRenderersLetGo(wrong);
   std::vector<std::string> prefixed;
   Prefixed("the engine does not follow the page", wrong, prefixed);
   return prefixed;
+}
+
+void PageModel::CheckPushes(const zelt::control::EngineState& state, std::vector<std::string>& wrong) {
+  const zelt::control::SendStreamState* stream = CameraStream(state);
+  const uint64_t made = stream ? stream->pushesMade : 0;
+  const zelt::control::SendStreamState* published = PublishedCamera(state);
+  const bool to_push = published && !published->capturing;
+  // Fewer than before: another engine counts afresh.
+  if (made > pushes_made_ && !was_to_push_ && !to_push) {
+    wrong.push_back("Zelt: the placeholder was pushed " + std::to_string(made - pushes_made_) +
+                    " time(s) since the last step, while the camera stream " +
+                    (published ? "captures the camera" : "is not published"));
+  }
+  pushes_made_ = made;
+  was_to_push_ = to_push;
+}
+
+namespace {
+
+// Frames a view draws after a check begins before its mirroring counts:
+// one may have been on its way as the mirroring changed.
+constexpr uint64_t kMirrorFrames = 3;
+constexpr std::chrono::seconds kMirrorSettle(2);
+
+// Whether the camera's view must be drawn mirrored now: yes while the
+// camera stream sends the camera into it, no while it sends the pushed
+// placeholder; nullopt when it sends neither.
+std::optional<bool> MirrorOfCameraView(const zelt::control::EngineState& state) {
+  const zelt::control::SendStreamState* camera = CameraStream(state);
+  if (!camera || !camera->previewing || !camera->hasRenderer) return std::nullopt;
+  if (camera->capturing) return CameraAvailable() ? std::optional(true) : std::nullopt;
+  return PublishedCamera(state) ? std::optional(false) : std::nullopt;
+}
+
+}  // namespace
+
+void PageModel::CheckMirror(host::Host& host, const zelt::control::EngineState& state,
+                            std::vector<std::string>& wrong) {
+  const std::optional<uint32_t> user = words_.camera_view_user();
+  const std::optional<bool> mirrored = MirrorOfCameraView(state);
+  if (!user || !mirrored) return;
+  host::GraphicsHost& graphics = *host.graphics();
+  const auto off = [&](PP_Instance view) {
+    const std::optional<bool> reflected = graphics.ShowsReflected(view);
+    return reflected && *reflected != *mirrored;
+  };
+  // The user's "Cam" views that show otherwise, and what they had shown.
+  std::map<PP_Instance, uint64_t> shown;
+  for (const auto& [element, view] : views_) {
+    if (view.engine != engines_made_ || CutMark(view.mark) != kCameraMark || AttributeUid(view.uid) != *user) {
+      continue;
+    }
+    const uint64_t frames = graphics.FramesShown(element);
+    const auto still = still_views_.find(element);
+    if (still != still_views_.end() && still->second == frames) continue;
+    if (off(element)) shown[element] = frames;
+  }
+  if (shown.empty()) return;
+  // A change of mirroring handed to the main thread, or a frame drawn
+  // before it, settles within a few frames.
+  const auto settled = [&] {
+    for (const auto& [element, frames] : shown) {
+      if (off(element) && graphics.FramesShown(element) < frames + kMirrorFrames) return false;
+    }
+    return true;
+  };
+  host.RunUntil(settled, kMirrorSettle);
+  zelt::control::FlushDue();
+  // The stream sends otherwise now: the room moved meanwhile.
+  if (MirrorOfCameraView(zelt::control::State()) != mirrored) return;
+  for (const auto& [element, frames] : shown) {
+    if (!off(element)) continue;
+    if (graphics.FramesShown(element) < frames + kMirrorFrames) {
+      still_views_[element] = graphics.FramesShown(element);
+      continue;
+    }
+    wrong.push_back("Zelt: the camera's view of user " + std::to_string(*user) + " is drawn " +
+                    (*mirrored ? "unmirrored while it shows the camera" : "mirrored while it shows the placeholder"));
+  }
 }
 
 }  // namespace session_checks

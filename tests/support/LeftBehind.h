@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Host.h"
+#include "zelt_control.h"
 
 namespace session_checks {
 
@@ -66,12 +67,21 @@ class PageWords {
   // The (user, cut mark) pairs "previewRemote" named whose view no removal
   // has ended since.
   const std::set<std::pair<uint32_t, std::string>>& remote_views() const { return remote_views_; }
+  // The user whose "Cam" view the camera draws into: named by the last
+  // preview or role change that started the camera, until a guest's
+  // preview, the audience role, a failed preview or the removal of that
+  // user's view ends it. None when nothing draws, or the steps cannot tell.
+  std::optional<uint32_t> camera_view_user() const {
+    return camera_view_user_known_ ? camera_view_user_ : std::nullopt;
+  }
 
  private:
   enum class Known { kNo, kYes, kUnknown };
   enum class Role { kNone, kBroadcaster, kAudience, kUnknown };
-  void ChangeRole(uint32_t uid, int32_t role, bool mask);
+  void ChangeRole(uint32_t uid, int32_t role, bool mask, bool starts_camera);
   void SetCameraWord(std::optional<bool> on);
+  // The camera's view ends with this user's.
+  void CameraViewEnds(uint32_t uid);
 
   bool mute_ = false;
   bool microphone_was_missing_ = false;
@@ -83,6 +93,8 @@ class PageWords {
   std::map<uint32_t, Known> camera_views_;
   std::set<uint32_t> camera_users_;
   std::set<std::pair<uint32_t, std::string>> remote_views_;
+  std::optional<uint32_t> camera_view_user_;
+  bool camera_view_user_known_ = true;
 };
 
 // The page as the fuzzer and the engine stress test drive it: its
@@ -103,6 +115,15 @@ class PageWords {
 //   the last decision the page or the room made (the camera word, the
 //   stream published anew by a join or a preview); while it has changed
 //   since, either is right as long as the word is on;
+// - Zelt: the placeholder is pushed only while the camera stream is
+//   published and its capture stopped: no push is made between two steps
+//   after both of which it was not to be (counted as made, since the
+//   engine drops a push while the camera is captured);
+// - Zelt: the camera's own view, while the camera stream sends frames into
+//   it (the camera, or the placeholder while pushed), is drawn mirrored
+//   exactly while it shows the camera: judged by the drawing itself
+//   (host::GraphicsHost::ShowsReflected), once the view has drawn a few
+//   frames more;
 // - Zelt: every subscribed receive stream draws into a renderer and is one
 //   the page still has a view for, and no receive stream a leave ended is
 //   still held;
@@ -111,7 +132,9 @@ class PageWords {
 // Around a step about another view ("previewRemote", removing a video
 // element that cannot be the camera's), the local camera stays as it was;
 // after a "previewRemote" or "preview" the plug-in answered as done, it was
-// done (unless the room moves on another thread meanwhile); once an engine
+// done (a broadcaster's preview publishes while joined, the connection lost
+// or not), unless the room moves on another thread meanwhile; "Rec" on while
+// the Zelt engine is in no room is not answered as a share; once an engine
 // element is removed, nothing of it goes on (LeftBehindOnceSettled).
 class PageModel {
  public:
@@ -139,6 +162,8 @@ class PageModel {
     int engine = 0;    // the engine element it was made under, which takes it along
   };
   void CheckAnswered(const nlohmann::json& message, std::vector<std::string>& wrong);
+  void CheckPushes(const zelt::control::EngineState& state, std::vector<std::string>& wrong);
+  void CheckMirror(host::Host& host, const zelt::control::EngineState& state, std::vector<std::string>& wrong);
 
   const bool room_moves_meanwhile_;
   std::map<PP_Instance, View> views_;
@@ -149,6 +174,13 @@ class PageModel {
   bool was_published_ = false;
   bool decided_available_ = true;
   bool availability_changed_ = false;
+  // The Zelt camera stream's pushes made, and whether it was to push, at
+  // the last check.
+  uint64_t pushes_made_ = 0;
+  bool was_to_push_ = false;
+  // Camera views found not drawing during a mirror check, with the frames
+  // they had shown then: not waited for again until they show another.
+  std::map<PP_Instance, uint64_t> still_views_;
 };
 
 // Whether the Zelt camera stream is published with its capture stopped,

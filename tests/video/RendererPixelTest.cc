@@ -58,8 +58,10 @@ TEST_F(RendererPixelTest, QuadrantsForEveryRotation) {
   };
   const PP_Instance video = EmbedVideoWithView(320, 240);
   const I420Picture frame = I420Picture::Quadrants(320, 240);
+  EXPECT_EQ(graphics().ShowsReflected(video), std::nullopt) << "no picture yet";
   for (const Case& c : cases) {
     EXPECT_TRUE(ShowsQuadrants(DeliverAndShow(video, frame, c.rotation), c.seen)) << "rotation " << c.rotation;
+    EXPECT_EQ(graphics().ShowsReflected(video), false) << "the host reads a turn as no reflection";
   }
 }
 
@@ -67,10 +69,16 @@ TEST_F(RendererPixelTest, MirroredLeftToRight) {
   const PP_Instance video = EmbedVideoWithView(320, 240);
   // Set before the first frame: stored, and the first frame's quad uses it.
   Video(video)->setIsMirror(true);
-  EXPECT_TRUE(ShowsQuadrants(DeliverAndShow(video, I420Picture::Quadrants(320, 240)),
-                             {picture::kGreen, picture::kRed, picture::kWhite, picture::kBlue}));
+  for (const int32_t rotation : {0, 90}) {
+    const Image image = DeliverAndShow(video, I420Picture::Quadrants(320, 240), rotation);
+    if (rotation == 0) {
+      EXPECT_TRUE(ShowsQuadrants(image, {picture::kGreen, picture::kRed, picture::kWhite, picture::kBlue}));
+    }
+    EXPECT_EQ(graphics().ShowsReflected(video), true) << "as the host reads the drawing, turned " << rotation;
+  }
   Video(video)->setIsMirror(false);
   EXPECT_TRUE(ShowsQuadrants(DeliverAndShow(video, I420Picture::Quadrants(320, 240)), kUpright));
+  EXPECT_EQ(graphics().ShowsReflected(video), false);
 }
 
 // A 640 x 360 frame, red, with green columns 0-79 and 560-639 and a blue

@@ -268,6 +268,25 @@ TEST_F(ZeltEventsTest, JoinSuccessPublishesTheBroadcastersCameraOrThePlaceholder
   }
 }
 
+// A join the SDK reports once the page has left, or after it refused the
+// join, is of no room the page is in: the page hears nothing and nothing
+// can be shared.
+TEST_F(ZeltEventsTest, AJoinReportedWithNoJoinAskedIsOfNoRoom) {
+  Post(engine_id_, {{"command", "preview"}, {"uid", kLocal}});
+  JoinQuietly(kLocal);
+  Post(engine_id_, {{"command", "leaveChannel"}});
+  zelt::control::FailCall(zelt::control::Call::kJoinRoom, -3);
+  Post(engine_id_, {{"command", "joinChannel"}, {"uId", kLocal}, {"cId", "room-1"}});
+  zelt::control::FailCall(zelt::control::Call::kJoinRoom, 0);
+  zelt::control::Flush();
+  TakePageTexts();
+
+  adapter().onJoinRoomSuccessWithRoomId(kit(), "room-1", kLocal, 0);
+  zelt::control::Flush();
+  EXPECT_EQ(TakePageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(adapter().isNetworkAvailable(), 0);
+}
+
 TEST_F(ZeltEventsTest, NoCallbackReachesThePageAfterOnDestroy) {
   JoinQuietly(kLocal);
   adapter().onDestroy();

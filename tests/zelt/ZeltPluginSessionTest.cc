@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZeltPluginFixture.h"
+#include "simulated_clock.h"
 #include "zelt_control.h"
 
 namespace {
@@ -531,6 +533,90 @@ INSTANTIATE_TEST_SUITE_P(
         CameraRuleCase{"CameraPluggedBackInTheRoom", &ZeltPluginCameraRuleTest::CameraPluggedBackInTheRoom,
                        Sent::kCamera}),
     [](const ::testing::TestParamInfo<CameraRuleCase>& info) { return std::string(info.param.name); });
+
+// A broadcaster's preview made while the connection is lost publishes, as
+// one in the room does: the room has the camera once the rejoin comes, and
+// the page hears the stream connect. The role change after it finds the
+// role already taken.
+TEST_F(ZeltPluginSessionTest, APreviewWhileTheConnectionIsLostPublishesByTheRejoin) {
+  const PP_Instance local = EmbedVideo(kLocal, "Cam");
+  Post(engine_, {{"command", "preview"}, {"uid", kLocal}, {"isGuest", 1}});
+  WaitForPage(kPreviewed);
+  Join(engine_, kLocal);
+  Sim({{"sim", "connection"}, {"state", "lost"}});
+  zelt::control::Flush();
+  host_.ClearEvents();
+
+  Post(engine_, {{"command", "preview"}, {"uid", kLocal}});
+  WaitForPage(kPreviewed);
+  Sim({{"sim", "connection"}, {"state", "rejoin"}});
+  zelt::control::Flush();
+  ChangeRoleToBroadcaster();
+  zelt::control::Flush();
+
+  EXPECT_TRUE(CameraStream().published);
+  const uint64_t sent = CameraStream().cameraFramesSent;
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().cameraFramesSent > sent + 2; })) << "the room has the camera";
+  WaitForPage({{"notify", "streamStateConnected"}, {"uId", kLocal}, {"streamMark", "Cam"}, {"mute", false}});
+  EXPECT_TRUE(RunUntil([&] { return ShowsMirroredCamera(local); }));
+}
+
+// A leave is final until the next join: a connection report that comes
+// around it, before or after, leaves nothing of the room behind. The camera
+// is off, so a room still counted would show as placeholder pushes.
+enum class Report { kLost, kRejoin };
+struct LeaveCase {
+  const char* name;
+  Report report;
+  bool after_the_leave;  // the report reaches the adapter once the leave is done
+};
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class ZeltPluginLeaveTest : public ZeltPluginSessionTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(ZeltPluginLeaveTest, AConnectionReportAroundALeaveChangesNothingAfterIt) {
+  // Long enough that nothing but the clock moved on purpose delivers it.
+  constexpr std::chrono::hours kLate(1);
+  constexpr std::chrono::milliseconds kPushPeriod(67);
+  const LeaveCase& c = GetParam();
+  const PP_Instance local = PreviewLocally();
+  Join(engine_, kLocal);
+  Post(engine_, VideoEnable("Cam", false));
+  EXPECT_TRUE(RunUntil([&] { return CameraStream().pushesMade > 2; })) << "the placeholder stands in";
+  if (c.report == Report::kRejoin) {
+    Sim({{"sim", "connection"}, {"state", "lost"}});
+    zelt::control::Flush();
+  }
+  const std::chrono::milliseconds late = c.after_the_leave ? kLate : std::chrono::milliseconds(0);
+  ASSERT_EQ(c.report == Report::kLost ? zelt::control::LoseConnection(late) : zelt::control::Rejoin(late), "");
+  if (!c.after_the_leave) zelt::control::Flush();
+
+  Post(engine_, {{"command", "leaveChannel"}});
+  ns::control::AdvanceClock(late);
+  zelt::control::Flush();
+  const uint64_t made = CameraStream().pushesMade;
+  // A few push periods, on the clock and in frames of the local view, which
+  // goes on showing the last picture pushed.
+  ns::control::AdvanceClock(4 * kPushPeriod);
+  const uint64_t shown = host_.graphics()->FramesShown(local);
+  EXPECT_TRUE(RunUntil([&] { return host_.graphics()->FramesShown(local) >= shown + 4; }));
+  EXPECT_EQ(CameraStream().pushesMade, made) << "pushed after the leave";
+  EXPECT_FALSE(CameraStream().published);
+
+  host_.ClearEvents();
+  Post(engine_, VideoEnable("Rec", true));
+  EXPECT_TRUE(PageHas(kNoNetworkForScreen));
+  EXPECT_FALSE(NotificationPosted("StartScreenShare"));
+  EXPECT_FALSE(HasDesktopStream());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZeltPluginLeaveTest,
+    ::testing::Values(LeaveCase{"LostBeforeTheLeave", Report::kLost, false},
+                      LeaveCase{"LostAfterTheLeave", Report::kLost, true},
+                      LeaveCase{"RejoinBeforeTheLeave", Report::kRejoin, false},
+                      LeaveCase{"RejoinAfterTheLeave", Report::kRejoin, true}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZeltPluginSessionTest, MarksLongerThanAMarkHoldsReachThePageCutAndPreviewTheirStream) {
   // The cut falls inside the two bytes of the "é".

@@ -322,6 +322,61 @@ TEST_F(ZeltStandInTest, CameraFramesCountAsSentOnlyWhileTheyLeaveForTheRoom) {
   EXPECT_GT(sent(), lost) << "sent again at the rejoin";
 }
 
+// Pushes count as made whatever becomes of them, and as sent only while
+// the camera is not captured.
+TEST_F(ZeltStandInTest, PushesCountAsMadeAndAsSentApart) {
+  std::shared_ptr<ZeltSendStream> camera = engine_->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
+  const auto pushed = [] {
+    const zelt::control::SendStreamState state = zelt::control::State().sendStreams.at(0);
+    return std::pair(state.pushesMade, state.pushedFrames);
+  };
+  auto frame = std::make_shared<ZeltVideoFrame>();
+  camera->pushVideoWithVideoFrame(frame);
+  EXPECT_EQ(pushed(), std::pair(uint64_t{1}, uint64_t{0})) << "dropped: the camera is captured";
+  camera->stopCapture();
+  camera->pushVideoWithVideoFrame(frame);
+  camera->pushVideoWithVideoFrame(nullptr);
+  EXPECT_EQ(pushed(), std::pair(uint64_t{2}, uint64_t{1})) << "no frame, no push";
+}
+
+// A connection report may reach the delegate later than the change it
+// reports; a stream published while the connection is lost connects after
+// the rejoin, as one published in the room does.
+TEST_F(ZeltStandInTest, ConnectionReportsMayComeLateAndTheRejoinConnectsWhatWaited) {
+  std::shared_ptr<ZeltSendStream> camera = engine_->addCameraStreamWithCapVideoProfile(0, false, 0, false, 0, 0);
+  camera->setUserData("Cam");
+  Join();
+  delegate_.Clear();
+  ASSERT_EQ(zelt::control::LoseConnection(1h), "");
+  zelt::control::FlushDue();
+  EXPECT_EQ(zelt::control::State().room, zelt::control::RoomState::kLost) << "at once";
+  EXPECT_TRUE(delegate_.Lines().empty()) << "not reported yet";
+  ns::control::AdvanceClock(1h);
+  zelt::control::FlushDue();
+  EXPECT_EQ(delegate_.Lines(), std::vector<std::string>{"lost"});
+
+  delegate_.Clear();
+  ASSERT_EQ(camera->publishStreamWithAudioMute(false), 0);
+  zelt::control::Flush();  // its connection gives up while lost
+  ASSERT_EQ(zelt::control::Rejoin(1h), "");
+  zelt::control::FlushDue();
+  EXPECT_EQ(delegate_.Lines(), std::vector<std::string>{"send 1 1001_Cam Cam"}) << "the rejoin not reported yet";
+  ns::control::AdvanceClock(1h);
+  ASSERT_TRUE(delegate_.WaitFor("mute 1001 1001_Cam 0"));
+  const std::string listed = R"({"userId":1001,"streamInfos":[{"streamName":"1001_Cam","streamSrc":"Cam","mute":false}]})";
+  EXPECT_EQ(delegate_.Lines(), (std::vector<std::string>{"send 1 1001_Cam Cam", "rejoin room-1 1001", "publishers null",
+                                                         "send 3 1001_Cam Cam", "publishers [" + listed + "]",
+                                                         "mute 1001 1001_Cam 0"}));
+
+  // A report still on its way after a leave arrives all the same.
+  delegate_.Clear();
+  ASSERT_EQ(zelt::control::LoseConnection(1h), "");
+  engine_->leaveRoom();
+  ns::control::AdvanceClock(1h);
+  zelt::control::Flush();
+  EXPECT_EQ(delegate_.Lines(), (std::vector<std::string>{"leave", "lost"}));
+}
+
 TEST_F(ZeltStandInTest, TheCameraRendererReadsBackAsTheOneSet) {
   EXPECT_EQ(zelt::control::CameraRenderer(), nullptr) << "no camera stream";
   std::shared_ptr<ZeltSendStream> screen = engine_->addDesktopStreamWithCaptureType(0, ZeltStreamConfig());

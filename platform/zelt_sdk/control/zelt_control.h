@@ -7,6 +7,7 @@
 // Any thread, but never from inside a delegate callback. Functions that
 // answer a text answer an error text, or "" on success.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,9 +48,13 @@ std::string RemoteMute(uint32_t uid, const std::string& mark, bool mute);
 std::string SetCamera(const Picture& picture);
 std::string RaiseWarning(int64_t code);
 std::string RaiseError(int64_t code);
-// The joined room's connection drops; the SDK then rejoins.
-std::string LoseConnection();
-std::string Rejoin();
+// The joined room's connection drops; the SDK then rejoins. Either
+// happens at once; its report reaches the delegate `report_after` later on
+// the clock, as one the SDK's thread has yet to deliver (after a leave,
+// say). A stream published while the connection is lost connects after
+// the rejoin.
+std::string LoseConnection(std::chrono::milliseconds report_after = {});
+std::string Rejoin(std::chrono::milliseconds report_after = {});
 // The level (0..255) a user's microphone measures from the next volume
 // report on; uid 0, or the joined user's own, is the local user.
 std::string SetAudioLevel(uint32_t uid, uint32_t level);
@@ -101,6 +106,8 @@ struct SendStreamState {
   bool published = false;
   bool audioMute = false;
   uint64_t pushedFrames = 0;  // while capture was stopped
+  // Every frame pushed, sent or dropped because the camera was captured.
+  uint64_t pushesMade = 0;
   // Camera frames that left for the room: published, connected, previewing
   // and capturing, with a camera that delivers.
   uint64_t cameraFramesSent = 0;

@@ -84,8 +84,8 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   std::string RemoteMute(uint32_t uid, const std::string& mark, bool mute);
   std::string SetCamera(const control::Picture& picture);
   std::string RaiseFault(bool error, int64_t code);
-  std::string LoseConnection();
-  std::string Rejoin();
+  std::string LoseConnection(std::chrono::milliseconds report_after);
+  std::string Rejoin(std::chrono::milliseconds report_after);
   std::string SetAudioLevel(uint32_t uid, uint32_t level);
   std::string SetNetworkNodes(std::vector<control::NetworkNode> nodes);
   void Flush();
@@ -119,7 +119,7 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
   void Post(std::chrono::milliseconds delay, Callback callback, bool periodic = false);
   // Reports the room's publishers as they are when the report goes out,
   // then runs `then`; nothing while not connected to a room.
-  void PostPublishersLocked(Callback then = nullptr);
+  void PostPublishersLocked(Callback then = nullptr, std::chrono::milliseconds delay = {});
   ns::Value PublishersLocked() const;
   bool InRoomLocked() const;
   RemoteStream* FindRemoteLocked(uint64_t uid, const std::string& streamName);
@@ -128,6 +128,11 @@ class Engine : public ZeltEngineKit, public std::enable_shared_from_this<Engine>
 
   void CompleteJoin(uint64_t generation);
   void CompleteSendConnect(std::weak_ptr<SendStream> stream, uint64_t generation);
+  // The stream connects after the usual delay, plus `after`, if still
+  // published in the same room then.
+  void ScheduleConnectLocked(const std::shared_ptr<SendStream>& stream, std::chrono::milliseconds after);
+  // Every stream published but not connected connects so.
+  void ConnectPublishedLocked(std::chrono::milliseconds after);
   void CompleteSubscribe(std::weak_ptr<RecvStream> stream);
   void ScheduleVolumeTicksLocked();
   void VolumeTick(uint64_t generation);

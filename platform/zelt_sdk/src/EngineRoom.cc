@@ -160,9 +160,9 @@ ns::Value Engine::PublishersLocked() const {
   return list.count() == 0 ? ns::Value() : list;
 }
 
-void Engine::PostPublishersLocked(Callback then) {
+void Engine::PostPublishersLocked(Callback then, std::chrono::milliseconds delay) {
   const uint64_t generation = room_generation_;
-  callbacks_.Post(std::chrono::milliseconds(0), [this, generation, then = std::move(then)] {
+  callbacks_.Post(delay, [this, generation, then = std::move(then)] {
     ns::Value publishers;
     ZeltDelegate* delegate;
     {
@@ -272,17 +272,17 @@ std::string Engine::SetAudioLevel(uint32_t uid, uint32_t level) {
 // ---------------------------------------------------------------------------
 // Connection and faults
 
-std::string Engine::LoseConnection() {
+std::string Engine::LoseConnection(std::chrono::milliseconds report_after) {
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;
   if (room_ != control::RoomState::kJoined) return "the engine is not connected to a room";
   room_ = control::RoomState::kLost;
   SdkLog::Shared().Write("connection lost");
-  Post(std::chrono::milliseconds(0), [this](ZeltDelegate& d) { d.rtcEngineOnConnectionLost(this); });
+  Post(report_after, [this](ZeltDelegate& d) { d.rtcEngineOnConnectionLost(this); });
   return std::string();
 }
 
-std::string Engine::Rejoin() {
+std::string Engine::Rejoin(std::chrono::milliseconds report_after) {
   const bool camera_delivers = CameraDelivers();
   std::lock_guard<std::mutex> lock(Mutex());
   if (ended_) return kEndedError;
@@ -291,7 +291,6 @@ std::string Engine::Rejoin() {
   // Whatever was published is sent again at once, before anyone hears of
   // the rejoin: a camera still captured sends a frame.
   for (const auto& stream : send_streams_) {
-    stream->listed = stream->state.published;
     const control::SendStreamState& state = stream->state;
     if (state.published && !state.desktop && state.previewing && state.capturing && camera_delivers) {
       ++stream->state.cameraFramesSent;
@@ -301,10 +300,12 @@ std::string Engine::Rejoin() {
   const uint32_t uid = uid_;
   const int64_t elapsed = ElapsedLocked();
   SdkLog::Shared().Write("rejoined room %s", room_id.c_str());
-  Post(std::chrono::milliseconds(0), [this, room_id, uid, elapsed](ZeltDelegate& d) {
+  Post(report_after, [this, room_id, uid, elapsed](ZeltDelegate& d) {
     d.onRejoinRoomSuccessWithRoomId(this, room_id, uid, elapsed);
   });
-  PostPublishersLocked();
+  PostPublishersLocked(nullptr, report_after);
+  // What the loss held up connects now, as a publish in the room does.
+  ConnectPublishedLocked(report_after);
   return std::string();
 }
 

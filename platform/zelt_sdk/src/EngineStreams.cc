@@ -86,11 +86,21 @@ int Engine::PublishLocked(const std::shared_ptr<SendStream>& stream, bool audioM
   stream->state.streamName = std::to_string(uid_) + "_" + mark;
   Post(std::chrono::milliseconds(0),
        [this, stream](ZeltDelegate& d) { d.didChangeSendStreamState(this, kZeltStreamStateConnecting, stream); });
+  ScheduleConnectLocked(stream, std::chrono::milliseconds(0));
+  return kZeltOk;
+}
+
+void Engine::ScheduleConnectLocked(const std::shared_ptr<SendStream>& stream, std::chrono::milliseconds after) {
   const uint64_t generation = room_generation_;
-  callbacks_.Post(kConnectDelay, [this, weak = std::weak_ptr<SendStream>(stream), generation] {
+  callbacks_.Post(after + kConnectDelay, [this, weak = std::weak_ptr<SendStream>(stream), generation] {
     CompleteSendConnect(weak, generation);
   });
-  return kZeltOk;
+}
+
+void Engine::ConnectPublishedLocked(std::chrono::milliseconds after) {
+  for (const auto& stream : send_streams_) {
+    if (stream->state.published && !stream->listed) ScheduleConnectLocked(stream, after);
+  }
 }
 
 // The stream is connected before the room lists it: the state goes out

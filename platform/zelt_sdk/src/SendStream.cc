@@ -132,7 +132,9 @@ void SendStream::setIsAudioMute(bool audioMute) {
 
 void SendStream::pushVideoWithVideoFrame(const std::shared_ptr<ZeltVideoFrame>& frame) {
   if (!frame) return;
-  // Copied before the lock: the caller's buffer is only lent for this call.
+  // Counted as the call comes, before the copy, which takes a while.
+  if (Locked([&](Engine&) { ++state.pushesMade; return 0; }) != 0) return;
+  // Copied outside the lock: the caller's buffer is only lent for this call.
   std::shared_ptr<PushedFrameBuffer> picture = PushedFrameBuffer::FromPixelBuffer(frame->textureBuf());
   Locked([&](Engine&) {
     // Pushed frames are sent only while the camera's are not.

@@ -46,12 +46,12 @@ std::string RaiseError(int64_t code) {
   return WithEngine([&](zelt::Engine& engine) { return engine.RaiseFault(true, code); });
 }
 
-std::string LoseConnection() {
-  return WithEngine([&](zelt::Engine& engine) { return engine.LoseConnection(); });
+std::string LoseConnection(std::chrono::milliseconds report_after) {
+  return WithEngine([&](zelt::Engine& engine) { return engine.LoseConnection(report_after); });
 }
 
-std::string Rejoin() {
-  return WithEngine([&](zelt::Engine& engine) { return engine.Rejoin(); });
+std::string Rejoin(std::chrono::milliseconds report_after) {
+  return WithEngine([&](zelt::Engine& engine) { return engine.Rejoin(report_after); });
 }
 
 std::string SetAudioLevel(uint32_t uid, uint32_t level) {
