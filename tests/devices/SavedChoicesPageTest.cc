@@ -84,24 +84,19 @@ class SaveHeldHalfWay {
   }
 
  private:
-  // On the saving thread.
+  // On the saving thread. Nothing signals either wait, so it looks again
+  // and again; only a broken end never lets it go, and the test's time-out
+  // says so.
   static void Hook() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (released_) return;
-      held_ = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (released_) return;
+    held_ = true;
+    while (!released_ && !(armed_ && (dispatch::control::SyncWaiters() > 0 ||
+                                      ns::control::FolderLockWaitsGivenUp() > givenUp_))) {
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
     }
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const bool waitedFor = dispatch::control::SyncWaiters() > 0 ||
-                               ns::control::FolderLockWaitsGivenUp() > givenUp_;
-        if (released_ || (armed_ && waitedFor)) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
     released_ = true;
   }
 
@@ -194,7 +189,9 @@ class SavedChoicesPageTest : public ::testing::Test {
     const auto done = [&] { return ns::control::FolderLockAttempts() >= target; };
     return StepClockUntil(host_, done, 10 * kLongestRetry) || host_.RunUntil(done, std::chrono::seconds(60));
   }
-  // A microphone and a speaker, picked in one command.
+  // A microphone and a speaker, picked in one command, and the file that
+  // holds them.
+  const json both_ = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
   void PickBoth() {
     EXPECT_FALSE(Command({{"command", "deviceChanged"}, {kMicrophone, "microphone-1"}, {kSpeaker, "57"}},
                          "onDeviceChangeStats")
@@ -477,7 +474,6 @@ TEST_F(SavedChoicesPageTest, APickMadeWhileTheLockIsHeldIsWrittenOnceTheLockIsFr
 // process runs on.
 TEST_F(SavedChoicesPageTest, PicksUnwrittenAtTheEndAreLoggedOnceByKeyAndWrittenOnceTheLockIsFree) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
   {
     FolderLockHolder holder(folder_.string(), kHeldThroughout);
     ASSERT_TRUE(holder.holding());
@@ -492,7 +488,7 @@ TEST_F(SavedChoicesPageTest, PicksUnwrittenAtTheEndAreLoggedOnceByKeyAndWrittenO
       ASSERT_NO_FATAL_FAILURE(EmbedEngine());
     }
   }
-  EXPECT_EQ(Settled(both), both);
+  EXPECT_EQ(Settled(both_), both_);
   host_.ShutdownModule();
   EXPECT_EQ(CountContaining(Logged(), "left unsaved"), 0u);
 }
@@ -540,8 +536,7 @@ TEST_F(SavedChoicesPageTest, TheEndWaitsForASaveUnderWayAndNeverForItsOwnLock) {
   SaveHeldHalfWay::Stop();
   EXPECT_EQ(ns::control::FolderLockWaitsGivenUp(), givenUp) << "the end waited for its own process's lock";
   EXPECT_EQ(CountContaining(Logged(), "could not be saved"), 0u);
-  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
-  EXPECT_EQ(FileJson(defaults_), both) << "the save under way had not ended when the end did";
+  EXPECT_EQ(FileJson(defaults_), both_) << "the save under way had not ended when the end did";
 }
 
 // Other processes hold the lock briefly, each for the step of one pick, as
@@ -556,8 +551,7 @@ TEST_F(SavedChoicesPageTest, ABriefSaveInTheWayLosesNoPick) {
     command["command"] = "deviceChanged";
     EXPECT_FALSE(Command(command, "onDeviceChangeStats").is_null());
   }
-  const json both = {{kMicrophone, "microphone-1"}, {kSpeaker, "57"}};
-  EXPECT_EQ(Settled(both), both);
+  EXPECT_EQ(Settled(both_), both_);
   const std::vector<std::string> lines = Logged();
   EXPECT_GE(CountContaining(lines, "another process holds its lock"), 1u);
   EXPECT_EQ(CountContaining(lines, "for over"), 0u);
@@ -708,6 +702,8 @@ TEST_F(SavedChoicesPageTest, PagesPickingAtOnceWhileSavesAreKilledEndOnTheLastPi
 // never holds back a pick made now: the pick is written and read back, and
 // nothing blames another process.
 TEST_F(SavedChoicesPageTest, APickMadeNowWinsOverAnyTimeInTheFile) {
+  // The machine's clock, read only to write a time a day past it: a margin
+  // no stall comes near.
   const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
