@@ -759,11 +759,12 @@ TEST_F(SavedChoicesPageTest, ASaveNeverWritesAFileItsReadWouldSetAside) {
     if (c.written) expected[kSpeaker] = "57";
     EXPECT_EQ(Command({{"command", "deviceChanged"}, {kSpeaker, "57"}}, "onDeviceChangeStats")[kSpeaker], "57");
     if (c.written) {
-      host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(10));
+      // A save of a file this size takes seconds on a slow, sanitized build.
+      host_.RunUntil([&] { return FileJson(defaults_) == expected; }, std::chrono::seconds(60));
       EXPECT_TRUE(Holds(expected));
     } else {
       ASSERT_TRUE(host_.RunUntil([&] { return CountContaining(Logged(), "larger than") > logged; },
-                                 std::chrono::seconds(10)));
+                                 std::chrono::seconds(60)));
       // Tried again, and again said nothing more.
       ASSERT_TRUE(AwaitAttempts(2));
       EXPECT_EQ(CountContaining(Logged(), "larger than"), logged + 1);
